@@ -1,0 +1,206 @@
+#include "dialogue/dialogue.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "dialogue/input.h"
+#include "dialogue/texts.h"
+#include "radix/digits.h"
+#include "radix/reader.h"
+#include "radix/writer.h"
+
+namespace numerica {
+namespace {
+
+// What the run holds from entry to entry; reused so that a long batch does
+// not allocate per entry.
+struct Session {
+  Input in;
+  std::FILE* out = nullptr;
+  bool flush_prompts = false;
+  int write_error = 0;  // errno of the first failed write, once seen
+  std::string line;
+  std::string scratch;
+  Fraction fraction;
+};
+
+void Write(Session& s, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), s.out);
+}
+
+void WriteLine(Session& s, std::string_view text = {}) {
+  Write(s, text);
+  Write(s, texts::kLineEnd);
+}
+
+void WriteInteger(Session& s, std::uint64_t value) {
+  char digits[20];
+  const auto result = std::to_chars(std::begin(digits), std::end(digits), value);
+  Write(s, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+}
+
+void WriteInteger(Session& s, const mpz_class& value) {
+  s.scratch.resize(mpz_sizeinbase(value.get_mpz_t(), 10) + 2);
+  mpz_get_str(s.scratch.data(), 10, value.get_mpz_t());
+  Write(s, s.scratch.c_str());
+}
+
+// Sends the prompt out before the program waits, when a person is watching.
+void Prompt(Session& s) {
+  if (s.flush_prompts) std::fflush(s.out);
+}
+
+// Whether output has failed; a failed write leaves no point in going on.
+bool OutputFailed(Session& s) {
+  if (s.write_error == 0 && std::ferror(s.out)) {
+    s.write_error = errno != 0 ? errno : EIO;
+  }
+  return s.write_error != 0;
+}
+
+enum class Bases { kValid, kOutside, kInvalidToken };
+
+Bases ReadBases(Session& s, std::int32_t& m, std::int32_t& n) {
+  bool outside = false;
+  for (std::int32_t* base : {&m, &n}) {
+    ReadToken(s.in, s.line);
+    switch (ParseBaseToken(s.line, *base)) {
+      case TokenKind::kInvalid:
+        Write(s, s.line);
+        WriteLine(s, texts::kNotUsable);
+        DiscardLine(s.in);
+        WriteLine(s);
+        return Bases::kInvalidToken;
+      case TokenKind::kTooLarge:
+        outside = true;
+        break;
+      case TokenKind::kInteger:
+        outside = outside || !IsValidBase(*base);
+        break;
+    }
+  }
+  DiscardLine(s.in);
+  return outside ? Bases::kOutside : Bases::kValid;
+}
+
+void Answer(Session& s, int m, int n) {
+  std::size_t stop = 0;
+  switch (DigitsToFraction(m, s.line, s.fraction, stop)) {
+    case ReadStatus::kNotADigit:
+      Write(s, RejectedChar(s.line, stop));
+      WriteLine(s, texts::kNotUsable);
+      return;
+    case ReadStatus::kSecondMark:
+      WriteLine(s, texts::kSecondMark);
+      return;
+    case ReadStatus::kOk:
+      break;
+  }
+  WriteInteger(s, s.fraction.Num);
+  Write(s, "/");
+  WriteInteger(s, s.fraction.Den);
+  WriteLine(s);
+  Prompt(s);  // a long expansion may take a moment; show the fraction first
+
+  WriteInteger(s, static_cast<std::uint64_t>(n));
+  if (FractionToDigits(n, s.fraction, s.scratch)) {
+    Write(s, texts::kAnswer);
+    WriteLine(s, s.scratch);
+  } else {
+    Write(s, texts::kTooLong);
+    WriteInteger(s, kMaxExpansionDigits);
+    WriteLine(s, texts::kTooLongEnd);
+  }
+}
+
+// One pair of bases and its entries. Returns false when the program ends.
+bool AskBases(Session& s) {
+  Write(s, texts::kBaseQuestion);
+  Write(s, texts::kBaseQuestionEnd);
+  Prompt(s);
+  std::int32_t m = 0;
+  std::int32_t n = 0;
+  switch (ReadBases(s, m, n)) {
+    case Bases::kOutside:
+      return false;
+    case Bases::kInvalidToken:
+      return !OutputFailed(s);
+    case Bases::kValid:
+      break;
+  }
+  while (!OutputFailed(s)) {
+    WriteLine(s);
+    WriteInteger(s, static_cast<std::uint64_t>(m));
+    Write(s, texts::kNumberQuestion);
+    Prompt(s);
+    ReadLine(s.in, s.line);
+    if (s.line.empty()) {
+      WriteLine(s);
+      return true;
+    }
+    Answer(s, m, n);
+  }
+  return false;
+}
+
+void Report(std::FILE* err, std::string_view text, int error) {
+  std::fwrite(text.data(), 1, text.size(), err);
+  std::fputs(std::strerror(error), err);
+  std::fputs("\n", err);
+}
+
+}  // namespace
+
+int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err,
+                bool flush_prompts) {
+  Session s;
+  s.in.file = in;
+  s.out = out;
+  s.flush_prompts = flush_prompts;
+  for (std::string_view line : texts::kTitle) WriteLine(s, line);
+  while (AskBases(s)) {
+  }
+  if (std::fflush(s.out) != 0 && s.write_error == 0) s.write_error = errno;
+  if (OutputFailed(s)) {
+    Report(err, texts::kOutputFailed, s.write_error);
+    return 1;
+  }
+  if (s.in.error != 0) {
+    Report(err, texts::kInputFailed, s.in.error);
+    return 1;
+  }
+  return 0;
+}
+
+std::string_view RejectedChar(std::string_view text, std::size_t pos) {
+  const auto byte = [&](std::size_t i) {
+    return i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+  };
+  const unsigned char lead = byte(pos);
+  // Length and the range of the second byte, by the well-formed UTF-8 table.
+  std::size_t length = 1;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    const unsigned char c = byte(pos + i);
+    const bool ok = i == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
+    if (!ok) return text.substr(pos, 1);
+  }
+  return text.substr(pos, length);
+}
+
+}  // namespace numerica

@@ -1,0 +1,28 @@
+// The question-and-answer loop: the title, the base question, and the
+// answers to every entry.
+#ifndef NUMERICA_DIALOGUE_DIALOGUE_H_
+#define NUMERICA_DIALOGUE_DIALOGUE_H_
+
+#include <cstdio>
+#include <string_view>
+
+namespace numerica {
+
+// Runs the dialogue on `in` and `out` until a base outside 2..36 is given or
+// input ends at the base question. With `flush_prompts` (for a terminal)
+// every prompt is sent out before the program waits for input; otherwise
+// `out` is flushed at the end only, as its buffer fills.
+//
+// Returns the exit status: 0 at the normal end; 1 after a failure to write
+// `out` or to read `in`, which is then reported as one line on `err`.
+int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err,
+                bool flush_prompts);
+
+// The bytes to show for the rejected entry byte text[pos]: the whole UTF-8
+// character it begins, if the text holds one complete and well-formed there,
+// else that byte alone.
+std::string_view RejectedChar(std::string_view text, std::size_t pos);
+
+}  // namespace numerica
+
+#endif  // NUMERICA_DIALOGUE_DIALOGUE_H_

@@ -1,0 +1,55 @@
+#include "dialogue/dialogue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace numerica {
+namespace {
+
+TEST(RejectedChar, ShowsAWholeUtf8CharacterOrOneByte) {
+  const struct {
+    std::string text;
+    std::size_t pos;
+    std::string shown;
+  } cases[] = {
+      {"1A", 1, "A"},
+      {"\xEF\xBC\x95" "1", 0, "\xEF\xBC\x95"},            // ５
+      {"1\xE3\x81\x82", 1, "\xE3\x81\x82"},               // あ
+      {"\xC3\xA9", 0, "\xC3\xA9"},                        // é
+      {"\xF0\x9F\x98\x80", 0, "\xF0\x9F\x98\x80"},        // an emoji
+      {"\xE3\x81", 0, "\xE3"},                            // cut short
+      {"\xE3" "12", 0, "\xE3"},                           // no continuation
+      {"\x81\x82", 0, "\x81"},                            // no lead byte
+      {"\xC0\xAF", 0, "\xC0"},                            // overlong
+      {"\xE0\x80\x80", 0, "\xE0"},                        // overlong
+      {"\xED\xA0\x80", 0, "\xED"},                        // a surrogate
+      {"\xF4\x90\x80\x80", 0, "\xF4"},                    // beyond U+10FFFF
+      {"\xFF", 0, "\xFF"},
+      {"\x82\xa0", 0, "\x82"},                            // Shift_JIS あ
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RejectedChar(c.text, c.pos), c.shown) << c.text;
+  }
+}
+
+// Runs the dialogue on `input` with output into a file that cannot take it.
+TEST(RunDialogue, ReportsOutputThatCannotBeWritten) {
+  std::string input = "10 2\n5\n\n0 0\n";
+  std::FILE* in = fmemopen(input.data(), input.size(), "r");
+  std::FILE* out = std::fopen("/dev/full", "w");
+  ASSERT_NE(out, nullptr);
+  std::FILE* err = std::tmpfile();
+  EXPECT_EQ(RunDialogue(in, out, err, false), 1);
+  std::rewind(err);
+  char message[256] = {};
+  ASSERT_NE(std::fgets(message, sizeof message, err), nullptr);
+  EXPECT_NE(std::string(message).find("numerica: "), std::string::npos);
+  std::fclose(in);
+  std::fclose(out);
+  std::fclose(err);
+}
+
+}  // namespace
+}  // namespace numerica

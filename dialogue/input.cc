@@ -1,0 +1,125 @@
+#include "dialogue/input.h"
+
+#include <cerrno>
+#include <charconv>
+
+#include "dialogue/texts.h"
+
+namespace numerica {
+namespace {
+
+constexpr int kEnd = -1;
+constexpr int kEndOfInputByte = 0x1A;
+constexpr int kCR = '\r';
+constexpr int kLF = '\n';
+
+int Peek(Input& in) {
+  if (in.ended) return kEnd;
+  if (in.ahead == kEnd) {
+    const int c = std::getc(in.file);
+    if (c == EOF || c == kEndOfInputByte) {
+      if (c == EOF && std::ferror(in.file)) in.error = errno;
+      in.ended = true;
+      return kEnd;
+    }
+    in.ahead = c;
+  }
+  return in.ahead;
+}
+
+void Take(Input& in) { in.ahead = kEnd; }
+
+// Consumes the line end that starts with `c`, which has been taken; returns
+// whether c was a line end at all.
+bool TakeLineEnd(Input& in, int c) {
+  if (c == kCR) {
+    if (Peek(in) == kLF) Take(in);
+    return true;
+  }
+  return texts::kLfEndsLine && c == kLF;
+}
+
+bool IsBlank(int c) { return c != kEnd && c <= 0x20; }
+
+template <typename Int>
+bool ParseWhole(std::string_view digits, Int& value, int base) {
+  const char* end = digits.data() + digits.size();
+  auto [ptr, ec] = std::from_chars(digits.data(), end, value, base);
+  return ec == std::errc{} && ptr == end;
+}
+
+bool IsDigitIn(std::string_view text, int base) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    const bool decimal = c >= '0' && c <= '9';
+    const bool hex = (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!(decimal || (base == 16 && hex))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ReadLine(Input& in, std::string& line) {
+  line.clear();
+  for (int c = Peek(in); c != kEnd; c = Peek(in)) {
+    Take(in);
+    if (TakeLineEnd(in, c)) return;
+    line.push_back(static_cast<char>(c));
+  }
+}
+
+void DiscardLine(Input& in) {
+  for (int c = Peek(in); c != kEnd; c = Peek(in)) {
+    Take(in);
+    if (TakeLineEnd(in, c)) return;
+  }
+}
+
+void ReadToken(Input& in, std::string& token) {
+  token.clear();
+  while (IsBlank(Peek(in))) Take(in);
+  for (int c = Peek(in); c != kEnd && !IsBlank(c); c = Peek(in)) {
+    if (token.size() == kMaxTokenBytes) return;
+    Take(in);
+    token.push_back(static_cast<char>(c));
+  }
+}
+
+TokenKind ParseBaseToken(std::string_view token, std::int32_t& value) {
+  if (token.empty()) {
+    value = 0;
+    return TokenKind::kInteger;
+  }
+  std::string_view digits = token;
+  int base = 10;
+  if (digits.starts_with('$') || digits.starts_with('x') ||
+      digits.starts_with('X')) {
+    digits.remove_prefix(1);
+    base = 16;
+  } else if (digits.starts_with("0x") || digits.starts_with("0X")) {
+    digits.remove_prefix(2);
+    base = 16;
+  } else if (digits.starts_with('+') || digits.starts_with('-')) {
+    digits.remove_prefix(1);
+  }
+  // from_chars would take a second sign, or stop early; check the form first
+  // so that only a value out of range is left for it to report.
+  if (!IsDigitIn(digits, base)) return TokenKind::kInvalid;
+
+  if (base == 16) {
+    std::uint32_t pattern = 0;
+    if (!ParseWhole(digits, pattern, 16)) return TokenKind::kTooLarge;
+    value = static_cast<std::int32_t>(pattern);  // two's complement (C++20)
+    return TokenKind::kInteger;
+  }
+  std::int32_t narrow = 0;
+  const bool negative = token.front() == '-';
+  if (!ParseWhole(negative ? token : digits, narrow, 10)) {
+    return TokenKind::kTooLarge;
+  }
+  value = narrow;
+  return TokenKind::kInteger;
+}
+
+}  // namespace numerica

@@ -1,0 +1,52 @@
+// The console reading rules: whole lines, and base tokens read across lines.
+#ifndef NUMERICA_DIALOGUE_INPUT_H_
+#define NUMERICA_DIALOGUE_INPUT_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace numerica {
+
+// Standard input seen byte by byte, with one byte of look-ahead. Input ends
+// at the end of the stream, at a read error or at the byte 0x1A; once ended,
+// every later read sees the end again.
+struct Input {
+  std::FILE* file = nullptr;
+  int ahead = -1;  // the byte looked at and not yet taken, or -1
+  bool ended = false;
+  int error = 0;  // errno of a read error, which also ends input
+};
+
+// Sets `line` to the bytes up to the next line end (CR, CR LF, or a lone LF
+// where texts::kLfEndsLine) and consumes the line end. Empty once input has
+// ended; a last line without a line end is read as it stands.
+void ReadLine(Input& in, std::string& line);
+
+// Consumes the rest of the current line and its line end.
+void DiscardLine(Input& in);
+
+// Skips bytes 0x00..0x20 across lines, then sets `token` to the bytes up to
+// the next such byte, at most kMaxTokenBytes of them; a longer run is cut and
+// its rest is the next token. The byte that ends a token stays unread.
+// `token` is empty when input ends before a token begins.
+inline constexpr std::size_t kMaxTokenBytes = 32;
+void ReadToken(Input& in, std::string& token);
+
+enum class TokenKind {
+  kInteger,   // `value` is set
+  kTooLarge,  // an integer of the right form that does not fit in 32 bits
+  kInvalid,   // not an integer of the forms below
+};
+
+// Reads a base token: decimal digits with an optional + or -, or hexadecimal
+// digits of either case after $, x, X, 0x or 0X (at most 8 significant ones,
+// read as a 32-bit two's-complement pattern, so $FFFFFFFF is -1). Leading
+// zeros are allowed; a sign and a prefix do not combine. An empty token, the
+// end of input, reads as 0. `value` is untouched unless kInteger.
+TokenKind ParseBaseToken(std::string_view token, std::int32_t& value);
+
+}  // namespace numerica
+
+#endif  // NUMERICA_DIALOGUE_INPUT_H_

@@ -1,0 +1,128 @@
+#include "dialogue/input.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace numerica {
+namespace {
+
+TEST(ParseBaseToken, ReadsDecimalAndHexadecimalForms) {
+  const struct {
+    std::string token;
+    std::int32_t value;
+  } cases[] = {
+      {"10", 10},         {"+10", 10},        {"-3", -3},
+      {"010", 10},        {"$A", 10},         {"xa", 10},
+      {"X1f", 31},        {"0xA", 10},        {"0XfF", 255},
+      {"$FFFFFFFF", -1},  {"$0000000FF", 255}, {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},       {"", 0},
+      {"00000000000000000000000000000010", 10},
+  };
+  for (const auto& c : cases) {
+    std::int32_t value = 12345;
+    EXPECT_EQ(ParseBaseToken(c.token, value), TokenKind::kInteger) << c.token;
+    EXPECT_EQ(value, c.value) << c.token;
+  }
+}
+
+TEST(ParseBaseToken, SortsOutTheRest) {
+  const struct {
+    std::string token;
+    TokenKind kind;
+  } cases[] = {
+      {"abc", TokenKind::kInvalid},   {"1.5", TokenKind::kInvalid},
+      {"-", TokenKind::kInvalid},     {"+", TokenKind::kInvalid},
+      {"$", TokenKind::kInvalid},     {"0x", TokenKind::kInvalid},
+      {"+$5", TokenKind::kInvalid},   {"-0x5", TokenKind::kInvalid},
+      {"00x5", TokenKind::kInvalid},  {"+-5", TokenKind::kInvalid},
+      {"--5", TokenKind::kInvalid},   {"$-5", TokenKind::kInvalid},
+      {"$+5", TokenKind::kInvalid},   {"0x0x5", TokenKind::kInvalid},
+      {"$G", TokenKind::kInvalid},    {"10a", TokenKind::kInvalid},
+      {"\xEF\xBC\x91", TokenKind::kInvalid},
+      {"99999999999", TokenKind::kTooLarge},
+      {"2147483648", TokenKind::kTooLarge},
+      {"-2147483649", TokenKind::kTooLarge},
+      {"$123456789", TokenKind::kTooLarge},
+      {"99999999999999999999999999999999", TokenKind::kTooLarge},
+  };
+  for (const auto& c : cases) {
+    std::int32_t value = 12345;
+    EXPECT_EQ(ParseBaseToken(c.token, value), c.kind) << c.token;
+    EXPECT_EQ(value, 12345) << c.token;
+  }
+}
+
+// Reads `bytes` with `read` until input has ended, collecting what each call
+// gave; a read that meets the end gives an empty item.
+template <typename Read>
+std::vector<std::string> ReadAll(const std::string& bytes, Read read) {
+  std::FILE* file = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r");
+  Input in{.file = file};
+  std::vector<std::string> items;
+  std::string item;
+  do {
+    read(in, item);
+    items.push_back(item);
+  } while (!in.ended && items.size() < 20);
+  std::fclose(file);
+  return items;
+}
+
+using Items = std::vector<std::string>;
+
+TEST(ReadLine, EndsLinesAtCrLfAndCrLf) {
+  const struct {
+    std::string bytes;
+    Items lines;
+  } cases[] = {
+      {"a\nb\rc\r\nd", {"a", "b", "c", "d"}},
+      {"a\r\rb\n\n", {"a", "", "b", "", ""}},
+      {"a\n\rb", {"a", "", "b"}},  // LF then CR: two line ends
+      {"a\x1A" "b\n", {"a"}},  // 0x1A ends input for good
+      {std::string("a\0b\n", 4), {std::string("a\0b", 3), ""}},
+      {"", {""}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadAll(c.bytes, ReadLine), c.lines) << c.bytes;
+  }
+}
+
+TEST(ReadLine, ReadsLongLinesWhole) {
+  const std::string line(1 << 20, '7');
+  EXPECT_EQ(ReadAll(line, ReadLine), Items{line});
+}
+
+TEST(ReadToken, SkipsBlanksAcrossLinesAndCutsAt32Bytes) {
+  const std::string run33 = std::string(32, '1') + "2";
+  const struct {
+    std::string bytes;
+    Items tokens;
+  } cases[] = {
+      {" 10\t2 \r\n", {"10", "2", ""}},
+      {"10\n\n  2", {"10", "2"}},
+      {run33 + " 5", {std::string(32, '1'), "2", "5"}},
+      {"\x01\x1F" "7\x7F" "8 9", {"7\x7F" "8", "9"}},
+      {"7\x1A 8", {"7"}},
+      {"\xE3\x81\x82 1", {"\xE3\x81\x82", "1"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadAll(c.bytes, ReadToken), c.tokens) << c.bytes;
+  }
+}
+
+TEST(DiscardLine, StopsAfterTheLineEnd) {
+  std::string bytes = "rest of line\r\nnext\n";
+  std::FILE* file = fmemopen(bytes.data(), bytes.size(), "r");
+  Input in{.file = file};
+  std::string line;
+  DiscardLine(in);
+  ReadLine(in, line);
+  EXPECT_EQ(line, "next");
+  std::fclose(file);
+}
+
+}  // namespace
+}  // namespace numerica

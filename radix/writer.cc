@@ -1,0 +1,142 @@
+#include "radix/writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "radix/digits.h"
+
+namespace numerica {
+namespace {
+
+// Why no long division: for a reduced Num/Den (Num > 0), write Den = A * B
+// where A holds exactly the primes that divide n. The non-recurring part is
+// the smallest s with A | n^s, and the recurring part is the multiplicative
+// order t of n modulo B. Then the s digits are floor(Num n^s / Den), and with
+// r = Num n^s mod Den the t recurring digits are r (n^t - 1) / Den. Both come
+// out of GMP's radix conversion in one go, and nothing is sized by Den.
+
+using Lengths = std::pair<std::uint64_t, std::uint64_t>;
+
+mpz_class Power(int n, std::uint64_t exponent) {
+  mpz_class power;
+  mpz_ui_pow_ui(power.get_mpz_t(), static_cast<unsigned long>(n), exponent);
+  return power;
+}
+
+// Removes from `rest` every prime factor of n and returns the smallest s such
+// that what was removed divides n^s.
+std::uint64_t RemoveBasePrimes(int n, mpz_class& rest) {
+  std::uint64_t s = 0;
+  int left = n;
+  for (int p = 2; left > 1; ++p) {
+    std::uint64_t e = 0;  // exponent of p in n
+    while (left % p == 0) {
+      left /= p;
+      ++e;
+    }
+    if (e == 0) continue;
+    mpz_class prime = p;
+    const std::uint64_t v =
+        mpz_remove(rest.get_mpz_t(), rest.get_mpz_t(), prime.get_mpz_t());
+    s = std::max(s, (v + e - 1) / e);
+  }
+  return s;
+}
+
+// A cheap key for a residue; equal keys are confirmed by exact arithmetic.
+mp_limb_t Key(const mpz_class& x) { return mpz_getlimbn(x.get_mpz_t(), 0); }
+
+// The smallest t in 1..limit with n^t = 1 (mod b), or 0 if there is none;
+// b > 1 and coprime to n. Baby-step giant-step: the baby steps n^j, j < k,
+// double as a plain search for a short order, so typical entries pay only t
+// steps; longer orders cost about 2 sqrt(limit) steps.
+std::uint64_t MultiplicativeOrder(int n, const mpz_class& b,
+                                  std::uint64_t limit) {
+  if (limit == 0) return 0;
+  const auto k = static_cast<std::uint64_t>(
+      std::ceil(std::sqrt(static_cast<double>(limit))));
+  std::vector<std::pair<mp_limb_t, std::uint64_t>> baby;
+  mpz_class x = 1;
+  baby.emplace_back(Key(x), 0);
+  for (std::uint64_t j = 1; j < k && j <= limit; ++j) {
+    x = x * n % b;
+    if (x == 1) return j;
+    baby.emplace_back(Key(x), j);
+  }
+  std::sort(baby.begin(), baby.end());
+
+  // Giant steps: n^(i k + j) = 1 exactly when n^j = n^(-i k).
+  mpz_class step = x * n % b;  // n^k
+  mpz_invert(step.get_mpz_t(), step.get_mpz_t(), b.get_mpz_t());
+  mpz_class y = 1;
+  mpz_class check;
+  const mpz_class base = n;
+  for (std::uint64_t i = 1; i * k <= limit; ++i) {
+    y = y * step % b;
+    auto it = std::lower_bound(baby.begin(), baby.end(),
+                               std::make_pair(Key(y), std::uint64_t{0}));
+    for (; it != baby.end() && it->first == Key(y); ++it) {
+      const std::uint64_t t = i * k + it->second;
+      if (t > limit) break;
+      mpz_class power_t = t;  // the exponent, through GMP's own powm
+      mpz_powm(check.get_mpz_t(), base.get_mpz_t(), power_t.get_mpz_t(),
+               b.get_mpz_t());
+      if (check == 1) return t;
+    }
+  }
+  return 0;
+}
+
+// Appends x (< n^width) in base n, upper-case, padded with zeros to `width`.
+void AppendDigits(std::string& text, const mpz_class& x, int n,
+                  std::uint64_t width) {
+  if (width == 0) return;
+  std::string digits(mpz_sizeinbase(x.get_mpz_t(), n) + 2, '\0');
+  mpz_get_str(digits.data(), -n, x.get_mpz_t());  // negative: upper case
+  digits.resize(std::char_traits<char>::length(digits.data()));
+  text.append(width - digits.size(), '0');
+  text += digits;
+}
+
+}  // namespace
+
+bool FractionToDigits(int n, const Fraction& f, std::string& text) {
+  text.clear();
+  if (f.Num == f.Den) {
+    text.push_back(kRecurringMark);
+    text.push_back(kDigitChars[static_cast<std::size_t>(n - 1)]);
+    return true;
+  }
+  if (f.Num == 0) {
+    text.push_back('0');
+    return true;
+  }
+
+  mpz_class rest = f.Den;
+  const std::uint64_t s = RemoveBasePrimes(n, rest);
+  if (s > kMaxExpansionDigits) return false;
+  std::uint64_t t = 0;
+  if (rest != 1) {
+    t = MultiplicativeOrder(n, rest, kMaxExpansionDigits - s);
+    if (t == 0) return false;
+  }
+
+  text.reserve(s + (t > 0 ? t + 1 : 0));
+  mpz_class shifted = f.Num * Power(n, s);
+  mpz_class head;
+  mpz_class remainder;
+  mpz_fdiv_qr(head.get_mpz_t(), remainder.get_mpz_t(), shifted.get_mpz_t(),
+              f.Den.get_mpz_t());
+  AppendDigits(text, head, n, s);
+  if (t > 0) {
+    text += kRecurringMark;
+    mpz_class cycle = remainder * (Power(n, t) - 1);
+    mpz_divexact(cycle.get_mpz_t(), cycle.get_mpz_t(), f.Den.get_mpz_t());
+    AppendDigits(text, cycle, n, t);
+  }
+  return true;
+}
+
+}  // namespace numerica

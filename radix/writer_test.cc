@@ -1,0 +1,152 @@
+#include "radix/writer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "radix/reader.h"
+#include "tests/long_division.h"
+
+namespace numerica {
+namespace {
+
+Fraction Reduced(const mpz_class& num, const mpz_class& den) {
+  mpz_class g;
+  mpz_gcd(g.get_mpz_t(), num.get_mpz_t(), den.get_mpz_t());
+  return {.Num = num / g, .Den = den / g};
+}
+
+mpz_class Power(unsigned long base, unsigned long exponent) {
+  mpz_class power;
+  mpz_ui_pow_ui(power.get_mpz_t(), base, exponent);
+  return power;
+}
+
+std::string Digits(int n, const Fraction& f) {
+  std::string text = "stale";
+  EXPECT_TRUE(FractionToDigits(n, f, text))
+      << f.Num << "/" << f.Den << " in base " << n;
+  return text;
+}
+
+struct WriteCase {
+  int n;
+  Fraction f;
+  std::string digits;
+};
+
+TEST(FractionToDigits, WritesShortestParts) {
+  const WriteCase cases[] = {
+      {3, {1, 2}, "'1"},
+      {10, {1, 3}, "'3"},
+      {2, {1, 3}, "'01"},
+      {16, {1, 3}, "'5"},
+      {36, {1, 3}, "C"},
+      {2, {1, 10}, "0'0011"},
+      {10, {1, 6}, "1'6"},
+      {10, {37, 300}, "12'3"},
+      {10, {1, 7}, "'142857"},
+      {10, {255, 256}, "99609375"},
+      {2, {35, 36}, "11'111000"},
+      {36, {35, 36}, "Z"},
+      {10, {0, 1}, "0"},
+      {2, {1, 65536}, "0000000000000001"},
+      {10, {1, 1}, "'9"},
+      {2, {1, 1}, "'1"},
+      {36, {1, 1}, "'Z"},
+      {12, {1, 2}, "6"},
+      {6, {1, 4}, "13"},
+      {4, {1, 32}, "002"},  // 4 = 2^2: five 2s need three digits
+      {10, {1, 99999999999999999UL}, "'00000000000000001"},
+      {10, {1, Power(10, 40)}, std::string(39, '0') + "1"},
+  };
+  for (const WriteCase& c : cases) {
+    EXPECT_EQ(Digits(c.n, c.f), c.digits)
+        << c.f.Num << "/" << c.f.Den << " in base " << c.n;
+  }
+}
+
+TEST(FractionToDigits, RefusesExpansionsOverTheLimit) {
+  const std::uint64_t limit = kMaxExpansionDigits;
+  struct LimitCase {
+    int n;
+    Fraction f;
+    bool written;
+  };
+  const LimitCase cases[] = {
+      // Non-recurring digits alone.
+      {2, {1, Power(2, limit)}, true},
+      {2, {1, Power(2, limit + 1)}, false},
+      // Non-recurring plus recurring: 1/5 in base 2 recurs with 4 digits.
+      {2, {1, Power(2, limit - 4) * 5}, true},
+      {2, {1, Power(2, limit - 3) * 5}, false},
+      // The recurring part of 1/(10^20 - 1) in base 2 has 3,748,806,900
+      // digits.
+      {2, {1, Power(10, 20) - 1}, false},
+      // Primes whose reciprocals in base 10 recur with p - 1 digits: just
+      // under the limit, and with one digit in front; then just over it.
+      {10, {1, 9999943}, true},
+      {10, {1, 2 * 9999943}, true},
+      {10, {1, 10000019}, false},
+  };
+  for (const LimitCase& c : cases) {
+    std::string text = "stale";
+    EXPECT_EQ(FractionToDigits(c.n, c.f, text), c.written)
+        << "1/" << c.f.Den.get_str().size() << "-digit den in base " << c.n;
+    if (c.written) {
+      EXPECT_LE(text.size(), limit + 1);  // digits and one mark
+      Fraction back;
+      std::size_t stop = 0;
+      ASSERT_EQ(DigitsToFraction(c.n, text, back, stop), ReadStatus::kOk);
+      EXPECT_EQ(back.Num, c.f.Num);
+      EXPECT_EQ(back.Den, c.f.Den);
+    } else {
+      EXPECT_EQ(text, "");
+    }
+  }
+}
+
+TEST(FractionToDigits, MatchesLongDivision) {
+  std::mt19937_64 random(20261214);
+  for (int i = 0; i < 3000; ++i) {
+    const int n = std::uniform_int_distribution<int>(2, 36)(random);
+    // Mostly small denominators, some with high powers of the base's primes.
+    mpz_class den = std::uniform_int_distribution<unsigned long>(1, 3000)(random);
+    if (i % 3 == 0) den *= Power(static_cast<unsigned long>(n), i % 7);
+    if (i % 5 == 0) den *= Power(2, i % 11);
+    const mpz_class num =
+        std::uniform_int_distribution<unsigned long>(0, 1UL << 40)(random) % den;
+    const Fraction f = Reduced(num, den);
+    EXPECT_EQ(Digits(n, f), LongDivisionDigits(n, f))
+        << f.Num << "/" << f.Den << " in base " << n;
+  }
+}
+
+TEST(FractionToDigits, ReadsBackAsTheSameFraction) {
+  std::mt19937_64 random(7);
+  gmp_randclass big(gmp_randinit_default);
+  big.seed(7);
+  for (int i = 0; i < 2000; ++i) {
+    const int n = std::uniform_int_distribution<int>(2, 36)(random);
+    // Any size of denominator whose expansion stays short: a divisor of
+    // n^k - 1, times a power of n, times a small number.
+    const mpz_class cycle = Power(static_cast<unsigned long>(n), 1 + i % 60) - 1;
+    mpz_class den;
+    mpz_gcd(den.get_mpz_t(), cycle.get_mpz_t(),
+            mpz_class(big.get_z_bits(200) + 1).get_mpz_t());
+    den *= Power(static_cast<unsigned long>(n), i % 9);
+    den *= big.get_z_bits(1 + i % 10) + 1;
+    const Fraction f = Reduced(big.get_z_range(den + 1), den);
+    std::string text;
+    if (!FractionToDigits(n, f, text)) continue;  // over the limit
+    Fraction back;
+    std::size_t stop = 0;
+    ASSERT_EQ(DigitsToFraction(n, text, back, stop), ReadStatus::kOk) << text;
+    EXPECT_EQ(back.Num, f.Num) << text << " in base " << n;
+    EXPECT_EQ(back.Den, f.Den) << text << " in base " << n;
+  }
+}
+
+}  // namespace
+}  // namespace numerica
