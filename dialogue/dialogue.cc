@@ -90,7 +90,10 @@ void Answer(Session& s, int m, int n) {
   std::size_t stop = 0;
   switch (DigitsToFraction(m, s.line, s.fraction, stop)) {
     case ReadStatus::kNotADigit:
-      Write(s, RejectedChar(s.line, stop));
+      // A UTF-8 console shows the whole character; the design's own console
+      // shows the offending byte alone, even the lead of a double-byte one.
+      Write(s, texts::kUtf8 ? Utf8CharAt(s.line, stop)
+                          : std::string_view(s.line).substr(stop, 1));
       WriteLine(s, texts::kNotUsable);
       return;
     case ReadStatus::kSecondMark:
@@ -149,7 +152,7 @@ bool AskBases(Session& s) {
 void Report(std::FILE* err, std::string_view text, int error) {
   std::fwrite(text.data(), 1, text.size(), err);
   std::fputs(std::strerror(error), err);
-  std::fputs("\n", err);
+  std::fwrite(texts::kLineEnd.data(), 1, texts::kLineEnd.size(), err);
 }
 
 }  // namespace
@@ -175,7 +178,7 @@ int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err,
   return 0;
 }
 
-std::string_view RejectedChar(std::string_view text, std::size_t pos) {
+std::string_view Utf8CharAt(std::string_view text, std::size_t pos) {
   const auto byte = [&](std::size_t i) {
     return i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
   };

@@ -18,10 +18,9 @@ namespace numerica {
 int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err,
                 bool flush_prompts);
 
-// The bytes to show for the rejected entry byte text[pos]: the whole UTF-8
-// character it begins, if the text holds one complete and well-formed there,
-// else that byte alone.
-std::string_view RejectedChar(std::string_view text, std::size_t pos);
+// The UTF-8 character that begins at text[pos], if the text holds one there
+// complete and well-formed; else that byte alone.
+std::string_view Utf8CharAt(std::string_view text, std::size_t pos);
 
 }  // namespace numerica
 

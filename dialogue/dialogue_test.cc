@@ -8,7 +8,7 @@
 namespace numerica {
 namespace {
 
-TEST(RejectedChar, ShowsAWholeUtf8CharacterOrOneByte) {
+TEST(Utf8CharAt, GivesAWholeCharacterOrOneByte) {
   const struct {
     std::string text;
     std::size_t pos;
@@ -30,7 +30,7 @@ TEST(RejectedChar, ShowsAWholeUtf8CharacterOrOneByte) {
       {"\x82\xa0", 0, "\x82"},                            // Shift_JIS あ
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(RejectedChar(c.text, c.pos), c.shown) << c.text;
+    EXPECT_EQ(Utf8CharAt(c.text, c.pos), c.shown) << c.text;
   }
 }
 

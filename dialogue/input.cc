@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <utility>
 
 #include "dialogue/texts.h"
 
@@ -15,25 +16,26 @@ constexpr int kLF = '\n';
 
 int Peek(Input& in) {
   if (in.ended) return kEnd;
-  if (in.ahead == kEnd) {
+  while (in.ahead == kEnd) {
     const int c = std::getc(in.file);
     if (c == EOF || c == kEndOfInputByte) {
       if (c == EOF && std::ferror(in.file)) in.error = errno;
       in.ended = true;
       return kEnd;
     }
-    in.ahead = c;
+    if (!std::exchange(in.after_cr, false) || c != kLF) in.ahead = c;
   }
   return in.ahead;
 }
 
 void Take(Input& in) { in.ahead = kEnd; }
 
-// Consumes the line end that starts with `c`, which has been taken; returns
-// whether c was a line end at all.
+// Whether `c`, just taken, ends a line. An LF right after a CR is part of
+// the same line end; it is dropped when the next byte is read rather than
+// looked for now, which at a terminal would wait for another keystroke.
 bool TakeLineEnd(Input& in, int c) {
   if (c == kCR) {
-    if (Peek(in) == kLF) Take(in);
+    in.after_cr = true;
     return true;
   }
   return texts::kLfEndsLine && c == kLF;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "dialogue/texts.h"
+
 namespace numerica {
 namespace {
 
@@ -73,20 +75,24 @@ std::vector<std::string> ReadAll(const std::string& bytes, Read read) {
 
 using Items = std::vector<std::string>;
 
-TEST(ReadLine, EndsLinesAtCrLfAndCrLf) {
+TEST(ReadLine, EndsLinesAtTheConsolesLineEnds) {
   const struct {
     std::string bytes;
-    Items lines;
+    Items lines;          // where a lone LF ends a line
+    Items lf_is_a_byte;   // where only CR does (the Shift_JIS console)
   } cases[] = {
-      {"a\nb\rc\r\nd", {"a", "b", "c", "d"}},
-      {"a\r\rb\n\n", {"a", "", "b", "", ""}},
-      {"a\n\rb", {"a", "", "b"}},  // LF then CR: two line ends
-      {"a\x1A" "b\n", {"a"}},  // 0x1A ends input for good
-      {std::string("a\0b\n", 4), {std::string("a\0b", 3), ""}},
-      {"", {""}},
+      {"a\nb\rc\r\nd", {"a", "b", "c", "d"}, {"a\nb", "c", "d"}},
+      {"a\r\rb\n\n", {"a", "", "b", "", ""}, {"a", "", "b\n\n"}},
+      {"a\n\rb", {"a", "", "b"}, {"a\n", "b"}},
+      {"a\x1A" "b\r", {"a"}, {"a"}},  // 0x1A ends input for good
+      {std::string("a\0b\r", 4), {std::string("a\0b", 3), ""},
+       {std::string("a\0b", 3), ""}},
+      {"", {""}, {""}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ReadAll(c.bytes, ReadLine), c.lines) << c.bytes;
+    EXPECT_EQ(ReadAll(c.bytes, ReadLine),
+              texts::kLfEndsLine ? c.lines : c.lf_is_a_byte)
+        << c.bytes;
   }
 }
 
@@ -102,6 +108,7 @@ TEST(ReadToken, SkipsBlanksAcrossLinesAndCutsAt32Bytes) {
     Items tokens;
   } cases[] = {
       {" 10\t2 \r\n", {"10", "2", ""}},
+      {"10\r\n\r2", {"10", "2"}},
       {"10\n\n  2", {"10", "2"}},
       {run33 + " 5", {std::string(32, '1'), "2", "5"}},
       {"\x01\x1F" "7\x7F" "8 9", {"7\x7F" "8", "9"}},
@@ -114,7 +121,7 @@ TEST(ReadToken, SkipsBlanksAcrossLinesAndCutsAt32Bytes) {
 }
 
 TEST(DiscardLine, StopsAfterTheLineEnd) {
-  std::string bytes = "rest of line\r\nnext\n";
+  std::string bytes = "rest of line\r\nnext\r";
   std::FILE* file = fmemopen(bytes.data(), bytes.size(), "r");
   Input in{.file = file};
   std::string line;

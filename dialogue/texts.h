@@ -1,5 +1,8 @@
-// Every text the program writes, and the line end: the one place to change
-// for a console with another encoding.
+// Every text the program writes, and the console's line end.
+//
+// The texts are written here once, in UTF-8. The Shift_JIS build compiles the
+// code that includes this header with the compiler's execution character set
+// set to CP932, so the same literals become CP932 bytes there.
 #ifndef NUMERICA_DIALOGUE_TEXTS_H_
 #define NUMERICA_DIALOGUE_TEXTS_H_
 
@@ -7,10 +10,17 @@
 
 namespace numerica::texts {
 
+#ifdef NUMERICA_SHIFT_JIS
+// The console of code page 932: lines end with CR LF, and input lines end at
+// CR (with an LF directly after it); a lone LF is an ordinary byte.
+inline constexpr bool kUtf8 = false;
+inline constexpr std::string_view kLineEnd = "\r\n";
+inline constexpr bool kLfEndsLine = false;
+#else
+inline constexpr bool kUtf8 = true;
 inline constexpr std::string_view kLineEnd = "\n";
-
-// Whether a lone LF ends an input line, as CR and CR LF do.
-inline constexpr bool kLfEndsLine = true;
+inline constexpr bool kLfEndsLine = true;  // as CR and CR LF do
+#endif
 
 inline constexpr std::string_view kTitle[] = {
     "ヌメリカ（小数）",
@@ -43,6 +53,11 @@ inline constexpr std::string_view kOutputFailed =
     "numerica: 出力に書き込めません: ";
 inline constexpr std::string_view kInputFailed =
     "numerica: 入力を読めません: ";
+
+// Catches a Shift_JIS build whose literals were left in UTF-8: ヌ is 83 6B
+// in CP932 and E3 83 8C in UTF-8.
+static_assert(static_cast<unsigned char>(kTitle[0][0]) == (kUtf8 ? 0xE3 : 0x83),
+              "texts are not in the console's encoding");
 
 }  // namespace numerica::texts
 

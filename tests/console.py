@@ -1,0 +1,57 @@
+"""The program's texts, and how the build under test puts them into bytes.
+
+The expected dialogues are written once, as text with "\\n" line ends;
+`Console` renders them for the UTF-8 build or for the Shift_JIS (CP932,
+CR LF) build.
+"""
+import sys
+
+TITLE = ("ヌメリカ（小数）\nｍ進法→ｎ進法\n\n"
+         "循環小数の場合，循環節の直前に'をつけてください\n"
+         "例 0.1234343434… は 0.12'34\n\n")
+BASES = "何[2-36]進法から何[2-36]進法へ(範囲外の数を入れると終わり) [ｍ ｎ] ? "
+
+
+def number(m):
+    """An empty line, then the number question for base m."""
+    return f"\n{m}進法の数 (Enter のみを入れると終わり) ? 0."
+
+
+def answer(n, fraction, digits):
+    return f"{fraction}\n{n}進法では 0.{digits}\n"
+
+
+class Console:
+    def __init__(self, shift_jis):
+        self.shift_jis = shift_jis
+        self.encoding = "cp932" if shift_jis else "utf-8"
+        self.line_end = "\r\n" if shift_jis else "\n"
+        self.input_line_end = "\r" if shift_jis else "\n"
+
+    def output(self, *pieces):
+        """Bytes the program writes: text pieces rendered, bytes as they are."""
+        return b"".join(
+            p if isinstance(p, bytes)
+            else p.replace("\n", self.line_end).encode(self.encoding)
+            for p in pieces)
+
+    def input(self, *pieces):
+        """Bytes a user types, each "\\n" being Enter on this console."""
+        return b"".join(
+            p if isinstance(p, bytes)
+            else p.replace("\n", self.input_line_end).encode(self.encoding)
+            for p in pieces)
+
+    def rejected(self, char):
+        """How a rejected entry character is shown: whole in UTF-8, its first
+        byte alone on the Shift_JIS console."""
+        encoded = char.encode(self.encoding)
+        return encoded[:1] if self.shift_jis else encoded
+
+
+def from_args():
+    """The executable and the console of the build, from the command line."""
+    args = sys.argv[1:]
+    shift_jis = "--shift-jis" in args
+    exe = [a for a in args if a != "--shift-jis"][0]
+    return exe, Console(shift_jis)
