@@ -46,33 +46,59 @@ std::uint64_t RemoveBasePrimes(int n, mpz_class& rest) {
 }
 
 // A cheap key for a residue; equal keys are confirmed by exact arithmetic.
+// For a residue below 2^64 the key is the residue itself.
 mp_limb_t Key(const mpz_class& x) { return mpz_getlimbn(x.get_mpz_t(), 0); }
 
+using Steps = std::vector<std::pair<mp_limb_t, std::uint64_t>>;
+
+// Fills `baby` with (key of n^j mod b, j) for j = 0 .. k-1, and returns the
+// first j >= 1 with n^j = 1 (mod b), or 0 if there is none below k. Typical
+// denominators fit in a machine word; for those, since n < 2^6, x n cannot
+// overflow while x < b < 2^58, and the steps cost a few cycles each.
+std::uint64_t BabySteps(int n, const mpz_class& b, std::uint64_t k, Steps& baby) {
+  baby.emplace_back(1, 0);
+  if (mpz_sizeinbase(b.get_mpz_t(), 2) <= 58) {
+    const std::uint64_t modulus = mpz_get_ui(b.get_mpz_t());
+    std::uint64_t x = 1;
+    for (std::uint64_t j = 1; j < k; ++j) {
+      x = x * static_cast<std::uint64_t>(n) % modulus;
+      if (x == 1) return j;
+      baby.emplace_back(x, j);
+    }
+    return 0;
+  }
+  mpz_class x = 1;
+  for (std::uint64_t j = 1; j < k; ++j) {
+    mpz_mul_ui(x.get_mpz_t(), x.get_mpz_t(), static_cast<unsigned long>(n));
+    mpz_mod(x.get_mpz_t(), x.get_mpz_t(), b.get_mpz_t());
+    if (x == 1) return j;
+    baby.emplace_back(Key(x), j);
+  }
+  return 0;
+}
+
 // The smallest t in 1..limit with n^t = 1 (mod b), or 0 if there is none;
-// b > 1 and coprime to n. Baby-step giant-step: the baby steps n^j, j < k,
-// double as a plain search for a short order, so typical entries pay only t
-// steps; longer orders cost about 2 sqrt(limit) steps.
+// b > 1 and coprime to n. Baby-step giant-step with k = ceil(sqrt(limit)):
+// the baby steps double as a plain search, so a short order costs only t
+// steps; a longer one, or none, about 2 sqrt(limit).
 std::uint64_t MultiplicativeOrder(int n, const mpz_class& b,
                                   std::uint64_t limit) {
   if (limit == 0) return 0;
   const auto k = static_cast<std::uint64_t>(
       std::ceil(std::sqrt(static_cast<double>(limit))));
-  std::vector<std::pair<mp_limb_t, std::uint64_t>> baby;
-  mpz_class x = 1;
-  baby.emplace_back(Key(x), 0);
-  for (std::uint64_t j = 1; j < k && j <= limit; ++j) {
-    x = x * n % b;
-    if (x == 1) return j;
-    baby.emplace_back(Key(x), j);
+  Steps baby;
+  if (const std::uint64_t t = BabySteps(n, b, std::min(k, limit + 1), baby)) {
+    return t;
   }
   std::sort(baby.begin(), baby.end());
 
   // Giant steps: n^(i k + j) = 1 exactly when n^j = n^(-i k).
-  mpz_class step = x * n % b;  // n^k
+  const mpz_class base = n;
+  mpz_class step;
+  mpz_powm_ui(step.get_mpz_t(), base.get_mpz_t(), k, b.get_mpz_t());
   mpz_invert(step.get_mpz_t(), step.get_mpz_t(), b.get_mpz_t());
   mpz_class y = 1;
   mpz_class check;
-  const mpz_class base = n;
   for (std::uint64_t i = 1; i * k <= limit; ++i) {
     y = y * step % b;
     auto it = std::lower_bound(baby.begin(), baby.end(),
@@ -80,9 +106,7 @@ std::uint64_t MultiplicativeOrder(int n, const mpz_class& b,
     for (; it != baby.end() && it->first == Key(y); ++it) {
       const std::uint64_t t = i * k + it->second;
       if (t > limit) break;
-      mpz_class power_t = t;  // the exponent, through GMP's own powm
-      mpz_powm(check.get_mpz_t(), base.get_mpz_t(), power_t.get_mpz_t(),
-               b.get_mpz_t());
+      mpz_powm_ui(check.get_mpz_t(), base.get_mpz_t(), t, b.get_mpz_t());
       if (check == 1) return t;
     }
   }

@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""Writes a reproducible batch of typical entries over mixed base pairs, as a
+user would pipe it into numerica: a base line, some entries, an empty line.
+
+Typical means up to twenty digits, with an answer whose recurring part has
+at most MAX_CYCLE digits; random entries are drawn and the others dropped
+(a random recurring entry in one base easily recurs for millions of digits
+in another).
+
+Usage: make_batch.py [ENTRIES] > batch.txt   (100000 entries by default)
+"""
+import random
+import sys
+from fractions import Fraction
+
+DIGITS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+MAX_CYCLE = 300
+
+
+def value(entry, m):
+    head, _, tail = entry.partition("'")
+    v = Fraction(int(head or "0", m), m ** len(head))
+    if tail:
+        v += Fraction(int(tail, m), (m ** len(tail) - 1) * m ** len(head))
+    return v
+
+
+def short_cycle(v, n):
+    """Whether v's expansion in base n recurs with at most MAX_CYCLE digits."""
+    rest = v.denominator
+    for p in (2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31):
+        if n % p == 0:
+            while rest % p == 0:
+                rest //= p
+    power = n % rest
+    for _ in range(MAX_CYCLE):
+        if rest == 1 or power == 1:
+            return True
+        power = power * n % rest
+    return False
+
+
+def main():
+    entries = int(sys.argv[1]) if len(sys.argv) > 1 else 100_000
+    rng = random.Random(20261214)
+    out = []
+    written = 0
+    while written < entries:
+        m, n = rng.randint(2, 36), rng.randint(2, 36)
+        out.append(f"{m} {n}")
+        for _ in range(min(rng.randint(1, 50), entries - written)):
+            while True:
+                head = "".join(rng.choice(DIGITS[:m])
+                               for _ in range(rng.randint(0, 12)))
+                tail = "".join(rng.choice(DIGITS[:m])
+                               for _ in range(rng.choice([0, 0, 1, 2, 3, 4, 6, 8])))
+                entry = head + ("'" + tail if tail else "")
+                if entry and short_cycle(value(entry, m), n):
+                    break
+            out.append(entry)
+            written += 1
+        out.append("")
+    out.append("0 0")
+    sys.stdout.write("\n".join(out) + "\n")
+
+
+if __name__ == "__main__":
+    main()
