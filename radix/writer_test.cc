@@ -109,15 +109,23 @@ TEST(FractionToDigits, RefusesExpansionsOverTheLimit) {
 
 TEST(FractionToDigits, MatchesLongDivision) {
   std::mt19937_64 random(20261214);
+  gmp_randclass big(gmp_randinit_default);
+  big.seed(20261214);
   for (int i = 0; i < 3000; ++i) {
     const int n = std::uniform_int_distribution<int>(2, 36)(random);
-    // Mostly small denominators, some with high powers of the base's primes.
+    // Mostly small denominators, some with high powers of the base's primes,
+    // and some beyond a machine word whose expansions stay short: divisors
+    // of n^k - 1.
     mpz_class den = std::uniform_int_distribution<unsigned long>(1, 3000)(random);
     if (i % 3 == 0) den *= Power(static_cast<unsigned long>(n), i % 7);
     if (i % 5 == 0) den *= Power(2, i % 11);
-    const mpz_class num =
-        std::uniform_int_distribution<unsigned long>(0, 1UL << 40)(random) % den;
-    const Fraction f = Reduced(num, den);
+    if (i % 4 == 0) {
+      const mpz_class cycle = Power(static_cast<unsigned long>(n), 20 + i % 40) - 1;
+      mpz_gcd(den.get_mpz_t(), cycle.get_mpz_t(),
+              mpz_class(big.get_z_bits(300) + 1).get_mpz_t());
+      den = cycle / den * Power(static_cast<unsigned long>(n), i % 3);
+    }
+    const Fraction f = Reduced(big.get_z_range(den), den);
     EXPECT_EQ(Digits(n, f), LongDivisionDigits(n, f))
         << f.Num << "/" << f.Den << " in base " << n;
   }
