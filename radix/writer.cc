@@ -77,15 +77,28 @@ std::uint64_t BabySteps(int n, const mpz_class& b, std::uint64_t k, Steps& baby)
   return 0;
 }
 
+// How many baby steps to take before the giant ones. A baby step multiplies
+// a residue by n < 2^6, a giant step two residues: on residues of w limbs the
+// giant step costs some w times more, so balance about sqrt(w limit) baby
+// steps against limit / that many giant ones, with the table held to
+// kMaxBabySteps entries (16 bytes each).
+constexpr double kMaxBabySteps = 1 << 16;
+std::uint64_t BabyStepCount(const mpz_class& b, std::uint64_t limit) {
+  const auto limbs = static_cast<double>(mpz_size(b.get_mpz_t()));
+  const double k =
+      std::min(std::sqrt(static_cast<double>(limit) * limbs), kMaxBabySteps);
+  return static_cast<std::uint64_t>(
+      std::ceil(std::max(k, std::sqrt(static_cast<double>(limit)))));
+}
+
 // The smallest t in 1..limit with n^t = 1 (mod b), or 0 if there is none;
-// b > 1 and coprime to n. Baby-step giant-step with k = ceil(sqrt(limit)):
-// the baby steps double as a plain search, so a short order costs only t
-// steps; a longer one, or none, about 2 sqrt(limit).
+// b > 1 and coprime to n. Baby-step giant-step: the baby steps double as a
+// plain search, so a short order costs only t steps; a longer one, or none,
+// a few thousand steps (see BabyStepCount).
 std::uint64_t MultiplicativeOrder(int n, const mpz_class& b,
                                   std::uint64_t limit) {
   if (limit == 0) return 0;
-  const auto k = static_cast<std::uint64_t>(
-      std::ceil(std::sqrt(static_cast<double>(limit))));
+  const std::uint64_t k = BabyStepCount(b, limit);
   Steps baby;
   if (const std::uint64_t t = BabySteps(n, b, std::min(k, limit + 1), baby)) {
     return t;
