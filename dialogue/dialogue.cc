@@ -28,7 +28,9 @@ struct Session {
 };
 
 void Write(Session& s, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), s.out);
+  if (text.empty()) return;  // fwrite must not see the null data of an empty view
+  // A failed write shows in ferror(), checked once per entry.
+  (void)std::fwrite(text.data(), 1, text.size(), s.out);
 }
 
 void WriteLine(Session& s, std::string_view text = {}) {
@@ -50,7 +52,7 @@ void WriteInteger(Session& s, const mpz_class& value) {
 
 // Sends the prompt out before the program waits, when a person is watching.
 void Prompt(Session& s) {
-  if (s.flush_prompts) std::fflush(s.out);
+  if (s.flush_prompts) (void)std::fflush(s.out);  // failures show in ferror()
 }
 
 // Whether output has failed; a failed write leaves no point in going on.
@@ -149,10 +151,11 @@ bool AskBases(Session& s) {
   return false;
 }
 
+// The last word: if standard error fails too, there is no one left to tell.
 void Report(std::FILE* err, std::string_view text, int error) {
-  std::fwrite(text.data(), 1, text.size(), err);
-  std::fputs(std::strerror(error), err);
-  std::fwrite(texts::kLineEnd.data(), 1, texts::kLineEnd.size(), err);
+  (void)std::fwrite(text.data(), 1, text.size(), err);
+  (void)std::fputs(std::strerror(error), err);
+  (void)std::fwrite(texts::kLineEnd.data(), 1, texts::kLineEnd.size(), err);
 }
 
 }  // namespace

@@ -46,9 +46,9 @@ TEST(RunDialogue, ReportsOutputThatCannotBeWritten) {
   char message[256] = {};
   ASSERT_NE(std::fgets(message, sizeof message, err), nullptr);
   EXPECT_NE(std::string(message).find("numerica: "), std::string::npos);
-  std::fclose(in);
-  std::fclose(out);
-  std::fclose(err);
+  (void)std::fclose(in);
+  (void)std::fclose(out);
+  (void)std::fclose(err);
 }
 
 }  // namespace

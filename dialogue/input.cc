@@ -1,5 +1,6 @@
 #include "dialogue/input.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <utility>
@@ -51,13 +52,11 @@ bool ParseWhole(std::string_view digits, Int& value, int base) {
 }
 
 bool IsDigitIn(std::string_view text, int base) {
-  if (text.empty()) return false;
-  for (char c : text) {
+  return !text.empty() && std::ranges::all_of(text, [base](char c) {
     const bool decimal = c >= '0' && c <= '9';
     const bool hex = (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    if (!(decimal || (base == 16 && hex))) return false;
-  }
-  return true;
+    return decimal || (base == 16 && hex);
+  });
 }
 
 }  // namespace

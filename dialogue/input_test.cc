@@ -69,7 +69,7 @@ std::vector<std::string> ReadAll(const std::string& bytes, Read read) {
     read(in, item);
     items.push_back(item);
   } while (!in.ended && items.size() < 20);
-  std::fclose(file);
+  (void)std::fclose(file);
   return items;
 }
 
@@ -128,7 +128,7 @@ TEST(DiscardLine, StopsAfterTheLineEnd) {
   DiscardLine(in);
   ReadLine(in, line);
   EXPECT_EQ(line, "next");
-  std::fclose(file);
+  (void)std::fclose(file);
 }
 
 }  // namespace

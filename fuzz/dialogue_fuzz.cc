@@ -16,7 +16,7 @@ namespace numerica {
 namespace {
 
 [[noreturn]] void Fail(std::string_view why, std::string_view rest) {
-  std::fprintf(stderr, "%.*s at: %.*s\n", static_cast<int>(why.size()),
+  (void)std::fprintf(stderr, "%.*s at: %.*s\n", static_cast<int>(why.size()),
                why.data(), static_cast<int>(std::min<std::size_t>(rest.size(), 200)),
                rest.data());
   std::abort();
@@ -73,13 +73,13 @@ void CheckAnswer(std::string_view& out) {
   if (g != 1 || den < 1 || num > den) Fail("fraction not reduced in 0..1", line);
 
   const int n = TakeBase(out);
-  if (Take(out, texts::kTooLong)) {
+  if (!Take(out, texts::kAnswer)) {  // which begins like kTooLong
+    Expect(out, texts::kTooLong);
     Expect(out, "10000000");
     Expect(out, texts::kTooLongEnd);
     Expect(out, texts::kLineEnd);
     return;
   }
-  Expect(out, texts::kAnswer);
   const std::string_view digits = TakeLine(out);
   Fraction back;
   std::size_t stop = 0;
@@ -145,9 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::FILE* out = open_memstream(&written, &written_size);
   std::FILE* err = std::fopen("/dev/null", "w");
   const int status = numerica::RunDialogue(in, out, err, false);
-  std::fclose(in);
-  std::fclose(out);
-  std::fclose(err);
+  (void)std::fclose(in);
+  (void)std::fclose(out);
+  (void)std::fclose(err);
   if (status != 0) numerica::Fail("non-zero status", "");
   numerica::CheckOutput(std::string_view(written, written_size));
   std::free(written);

@@ -17,7 +17,7 @@ namespace {
 
 void Check(bool ok, const char* what) {
   if (!ok) {
-    std::fprintf(stderr, "%s\n", what);
+    (void)std::fprintf(stderr, "%s\n", what);
     std::abort();
   }
 }

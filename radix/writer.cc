@@ -61,6 +61,7 @@ std::uint64_t BabySteps(int n, const mpz_class& b, std::uint64_t k, Steps& baby)
     const std::uint64_t modulus = mpz_get_ui(b.get_mpz_t());
     std::uint64_t x = 1;
     for (std::uint64_t j = 1; j < k; ++j) {
+      // NOLINTNEXTLINE(clang-analyzer-core.DivideZero): b > 1 by contract
       x = x * static_cast<std::uint64_t>(n) % modulus;
       if (x == 1) return j;
       baby.emplace_back(x, j);

@@ -104,6 +104,31 @@ class Dialogue(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertTrue(result.stderr.startswith(b"numerica: "), result.stderr)
 
+    def test_standard_output_closed(self):
+        result = subprocess.run([EXE], input=CONSOLE.input("10 3\n5\n\n0 0\n"),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                preexec_fn=lambda: os.close(1), timeout=60)
+        self.assertEqual(result.returncode, 1)
+        self.assertTrue(result.stderr.startswith(b"numerica: "), result.stderr)
+
+    def test_reader_gone(self):
+        # Enough answers to fill the pipe after its reader has left.
+        batch = CONSOLE.input("10 2\n" + "1\n" * 100_000 + "\n0 0\n")
+        process = subprocess.Popen([EXE], stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        process.stdout.close()
+        _, err = process.communicate(batch, timeout=60)
+        self.assertEqual(process.returncode, 1)
+        self.assertTrue(err.startswith(b"numerica: "), err)
+
+    def test_standard_input_closed(self):
+        result = subprocess.run([EXE], stdin=subprocess.DEVNULL,
+                                capture_output=True, preexec_fn=lambda: os.close(0),
+                                timeout=60)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout, CONSOLE.output(TITLE + BASES))
+        self.assertTrue(result.stderr.startswith(b"numerica: "), result.stderr)
+
     def test_input_that_cannot_be_read(self):
         directory = os.open(".", os.O_RDONLY)
         try:

@@ -21,7 +21,10 @@ def read_until(fd, wanted, seen, timeout=10):
         left = deadline - time.monotonic()
         if left <= 0 or not select.select([fd], [], [], left)[0]:
             sys.exit(f"never saw {wanted!r} on the terminal; saw {seen!r}")
-        seen += os.read(fd, 4096)
+        try:
+            seen += os.read(fd, 4096)
+        except OSError:  # the program has gone and closed the terminal
+            sys.exit(f"never saw {wanted!r} on the terminal; saw {seen!r}")
     return seen
 
 
