@@ -38,9 +38,14 @@ void BM_DigitsToFraction(benchmark::State& state) {
     DigitsToFraction(10, text, f, stop);
     benchmark::DoNotOptimize(f);
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<std::int64_t>(text.size()));
 }
-BENCHMARK(BM_DigitsToFraction)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DigitsToFraction)
+    ->Arg(10)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 
 // Baseline for the reader: GMP reading the same digits, no mark, no gcd.
 void BM_MpzSetStr(benchmark::State& state) {
@@ -52,7 +57,11 @@ void BM_MpzSetStr(benchmark::State& state) {
     benchmark::DoNotOptimize(x);
   }
 }
-BENCHMARK(BM_MpzSetStr)->Arg(10)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MpzSetStr)
+    ->Arg(10)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 
 void Write(benchmark::State& state, int n, const Fraction& f) {
   std::string text;

@@ -28,7 +28,8 @@ struct Session {
 };
 
 void Write(Session& s, std::string_view text) {
-  if (text.empty()) return;  // fwrite must not see the null data of an empty view
+  if (text.empty())
+    return;  // fwrite must not see the null data of an empty view
   // A failed write shows in ferror(), checked once per entry.
   (void)std::fwrite(text.data(), 1, text.size(), s.out);
 }
@@ -40,8 +41,10 @@ void WriteLine(Session& s, std::string_view text = {}) {
 
 void WriteInteger(Session& s, std::uint64_t value) {
   char digits[20];
-  const auto result = std::to_chars(std::begin(digits), std::end(digits), value);
-  Write(s, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+  const auto result =
+      std::to_chars(std::begin(digits), std::end(digits), value);
+  Write(s, std::string_view(digits,
+                            static_cast<std::size_t>(result.ptr - digits)));
 }
 
 void WriteInteger(Session& s, const mpz_class& value) {
@@ -95,7 +98,7 @@ void Answer(Session& s, int m, int n) {
       // A UTF-8 console shows the whole character; the design's own console
       // shows the offending byte alone, even the lead of a double-byte one.
       Write(s, texts::kUtf8 ? Utf8CharAt(s.line, stop)
-                          : std::string_view(s.line).substr(stop, 1));
+                            : std::string_view(s.line).substr(stop, 1));
       WriteLine(s, texts::kNotUsable);
       return;
     case ReadStatus::kSecondMark:

@@ -15,19 +15,23 @@ TEST(Utf8CharAt, GivesAWholeCharacterOrOneByte) {
     std::string shown;
   } cases[] = {
       {"1A", 1, "A"},
-      {"\xEF\xBC\x95" "1", 0, "\xEF\xBC\x95"},            // ５
-      {"1\xE3\x81\x82", 1, "\xE3\x81\x82"},               // あ
-      {"\xC3\xA9", 0, "\xC3\xA9"},                        // é
-      {"\xF0\x9F\x98\x80", 0, "\xF0\x9F\x98\x80"},        // an emoji
-      {"\xE3\x81", 0, "\xE3"},                            // cut short
-      {"\xE3" "12", 0, "\xE3"},                           // no continuation
-      {"\x81\x82", 0, "\x81"},                            // no lead byte
-      {"\xC0\xAF", 0, "\xC0"},                            // overlong
-      {"\xE0\x80\x80", 0, "\xE0"},                        // overlong
-      {"\xED\xA0\x80", 0, "\xED"},                        // a surrogate
-      {"\xF4\x90\x80\x80", 0, "\xF4"},                    // beyond U+10FFFF
+      {"\xEF\xBC\x95"
+       "1",
+       0, "\xEF\xBC\x95"},                          // ５
+      {"1\xE3\x81\x82", 1, "\xE3\x81\x82"},         // あ
+      {"\xC3\xA9", 0, "\xC3\xA9"},                  // é
+      {"\xF0\x9F\x98\x80", 0, "\xF0\x9F\x98\x80"},  // an emoji
+      {"\xE3\x81", 0, "\xE3"},                      // cut short
+      {"\xE3"
+       "12",
+       0, "\xE3"},                      // no continuation
+      {"\x81\x82", 0, "\x81"},          // no lead byte
+      {"\xC0\xAF", 0, "\xC0"},          // overlong
+      {"\xE0\x80\x80", 0, "\xE0"},      // overlong
+      {"\xED\xA0\x80", 0, "\xED"},      // a surrogate
+      {"\xF4\x90\x80\x80", 0, "\xF4"},  // beyond U+10FFFF
       {"\xFF", 0, "\xFF"},
-      {"\x82\xa0", 0, "\x82"},                            // Shift_JIS あ
+      {"\x82\xa0", 0, "\x82"},  // Shift_JIS あ
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Utf8CharAt(c.text, c.pos), c.shown) << c.text;

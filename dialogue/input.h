@@ -14,7 +14,7 @@ namespace numerica {
 // every later read sees the end again.
 struct Input {
   std::FILE* file = nullptr;
-  int ahead = -1;  // the byte looked at and not yet taken, or -1
+  int ahead = -1;         // the byte looked at and not yet taken, or -1
   bool after_cr = false;  // a line just ended at CR: an LF next belongs to it
   bool ended = false;
   int error = 0;  // errno of a read error, which also ends input

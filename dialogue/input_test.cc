@@ -16,11 +16,20 @@ TEST(ParseBaseToken, ReadsDecimalAndHexadecimalForms) {
     std::string token;
     std::int32_t value;
   } cases[] = {
-      {"10", 10},         {"+10", 10},        {"-3", -3},
-      {"010", 10},        {"$A", 10},         {"xa", 10},
-      {"X1f", 31},        {"0xA", 10},        {"0XfF", 255},
-      {"$FFFFFFFF", -1},  {"$0000000FF", 255}, {"2147483647", 2147483647},
-      {"-2147483648", -2147483647 - 1},       {"", 0},
+      {"10", 10},
+      {"+10", 10},
+      {"-3", -3},
+      {"010", 10},
+      {"$A", 10},
+      {"xa", 10},
+      {"X1f", 31},
+      {"0xA", 10},
+      {"0XfF", 255},
+      {"$FFFFFFFF", -1},
+      {"$0000000FF", 255},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"", 0},
       {"00000000000000000000000000000010", 10},
   };
   for (const auto& c : cases) {
@@ -35,14 +44,22 @@ TEST(ParseBaseToken, SortsOutTheRest) {
     std::string token;
     TokenKind kind;
   } cases[] = {
-      {"abc", TokenKind::kInvalid},   {"1.5", TokenKind::kInvalid},
-      {"-", TokenKind::kInvalid},     {"+", TokenKind::kInvalid},
-      {"$", TokenKind::kInvalid},     {"0x", TokenKind::kInvalid},
-      {"+$5", TokenKind::kInvalid},   {"-0x5", TokenKind::kInvalid},
-      {"00x5", TokenKind::kInvalid},  {"+-5", TokenKind::kInvalid},
-      {"--5", TokenKind::kInvalid},   {"$-5", TokenKind::kInvalid},
-      {"$+5", TokenKind::kInvalid},   {"0x0x5", TokenKind::kInvalid},
-      {"$G", TokenKind::kInvalid},    {"10a", TokenKind::kInvalid},
+      {"abc", TokenKind::kInvalid},
+      {"1.5", TokenKind::kInvalid},
+      {"-", TokenKind::kInvalid},
+      {"+", TokenKind::kInvalid},
+      {"$", TokenKind::kInvalid},
+      {"0x", TokenKind::kInvalid},
+      {"+$5", TokenKind::kInvalid},
+      {"-0x5", TokenKind::kInvalid},
+      {"00x5", TokenKind::kInvalid},
+      {"+-5", TokenKind::kInvalid},
+      {"--5", TokenKind::kInvalid},
+      {"$-5", TokenKind::kInvalid},
+      {"$+5", TokenKind::kInvalid},
+      {"0x0x5", TokenKind::kInvalid},
+      {"$G", TokenKind::kInvalid},
+      {"10a", TokenKind::kInvalid},
       {"\xEF\xBC\x91", TokenKind::kInvalid},
       {"99999999999", TokenKind::kTooLarge},
       {"2147483648", TokenKind::kTooLarge},
@@ -61,7 +78,8 @@ TEST(ParseBaseToken, SortsOutTheRest) {
 // gave; a read that meets the end gives an empty item.
 template <typename Read>
 std::vector<std::string> ReadAll(const std::string& bytes, Read read) {
-  std::FILE* file = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r");
+  std::FILE* file =
+      fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r");
   Input in{.file = file};
   std::vector<std::string> items;
   std::string item;
@@ -78,14 +96,18 @@ using Items = std::vector<std::string>;
 TEST(ReadLine, EndsLinesAtTheConsolesLineEnds) {
   const struct {
     std::string bytes;
-    Items lines;          // where a lone LF ends a line
-    Items lf_is_a_byte;   // where only CR does (the Shift_JIS console)
+    Items lines;         // where a lone LF ends a line
+    Items lf_is_a_byte;  // where only CR does (the Shift_JIS console)
   } cases[] = {
       {"a\nb\rc\r\nd", {"a", "b", "c", "d"}, {"a\nb", "c", "d"}},
       {"a\r\rb\n\n", {"a", "", "b", "", ""}, {"a", "", "b\n\n"}},
       {"a\n\rb", {"a", "", "b"}, {"a\n", "b"}},
-      {"a\x1A" "b\r", {"a"}, {"a"}},  // 0x1A ends input for good
-      {std::string("a\0b\r", 4), {std::string("a\0b", 3), ""},
+      {"a\x1A"
+       "b\r",
+       {"a"},
+       {"a"}},  // 0x1A ends input for good
+      {std::string("a\0b\r", 4),
+       {std::string("a\0b", 3), ""},
        {std::string("a\0b", 3), ""}},
       {"", {""}, {""}},
   };
@@ -111,7 +133,12 @@ TEST(ReadToken, SkipsBlanksAcrossLinesAndCutsAt32Bytes) {
       {"10\r\n\r2", {"10", "2"}},
       {"10\n\n  2", {"10", "2"}},
       {run33 + " 5", {std::string(32, '1'), "2", "5"}},
-      {"\x01\x1F" "7\x7F" "8 9", {"7\x7F" "8", "9"}},
+      {"\x01\x1F"
+       "7\x7F"
+       "8 9",
+       {"7\x7F"
+        "8",
+        "9"}},
       {"7\x1A 8", {"7"}},
       {"\xE3\x81\x82 1", {"\xE3\x81\x82", "1"}},
   };

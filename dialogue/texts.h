@@ -41,8 +41,7 @@ inline constexpr std::string_view kNumberQuestion =
 inline constexpr std::string_view kAnswer = "進法では 0.";
 // After the base n, the limit and kTooLongEnd.
 inline constexpr std::string_view kTooLong = "進法では ";
-inline constexpr std::string_view kTooLongEnd =
-    " 桁を超えるため表示できません";
+inline constexpr std::string_view kTooLongEnd = " 桁を超えるため表示できません";
 // After a rejected byte or base token.
 inline constexpr std::string_view kNotUsable = " は使えません";
 inline constexpr std::string_view kSecondMark =
@@ -51,8 +50,7 @@ inline constexpr std::string_view kSecondMark =
 // Standard error, before the system's reason.
 inline constexpr std::string_view kOutputFailed =
     "numerica: 出力に書き込めません: ";
-inline constexpr std::string_view kInputFailed =
-    "numerica: 入力を読めません: ";
+inline constexpr std::string_view kInputFailed = "numerica: 入力を読めません: ";
 
 // Catches a Shift_JIS build whose literals were left in UTF-8: ヌ is 83 6B
 // in CP932 and E3 83 8C in UTF-8.

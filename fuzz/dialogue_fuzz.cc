@@ -16,9 +16,9 @@ namespace numerica {
 namespace {
 
 [[noreturn]] void Fail(std::string_view why, std::string_view rest) {
-  (void)std::fprintf(stderr, "%.*s at: %.*s\n", static_cast<int>(why.size()),
-               why.data(), static_cast<int>(std::min<std::size_t>(rest.size(), 200)),
-               rest.data());
+  (void)std::fprintf(
+      stderr, "%.*s at: %.*s\n", static_cast<int>(why.size()), why.data(),
+      static_cast<int>(std::min<std::size_t>(rest.size(), 200)), rest.data());
   std::abort();
 }
 
@@ -70,7 +70,8 @@ void CheckAnswer(std::string_view& out) {
   const mpz_class den(std::string(line.substr(slash + 1)));
   mpz_class g;
   mpz_gcd(g.get_mpz_t(), num.get_mpz_t(), den.get_mpz_t());
-  if (g != 1 || den < 1 || num > den) Fail("fraction not reduced in 0..1", line);
+  if (g != 1 || den < 1 || num > den)
+    Fail("fraction not reduced in 0..1", line);
 
   const int n = TakeBase(out);
   if (!Take(out, texts::kAnswer)) {  // which begins like kTooLong
@@ -83,7 +84,8 @@ void CheckAnswer(std::string_view& out) {
   const std::string_view digits = TakeLine(out);
   Fraction back;
   std::size_t stop = 0;
-  if (digits.empty() || DigitsToFraction(n, digits, back, stop) != ReadStatus::kOk ||
+  if (digits.empty() ||
+      DigitsToFraction(n, digits, back, stop) != ReadStatus::kOk ||
       back.Num != num || back.Den != den) {
     Fail("answer does not read back as its fraction", digits);
   }
@@ -116,7 +118,7 @@ void CheckOutput(std::string_view out) {
   while (true) {
     Expect(out, texts::kBaseQuestion);
     Expect(out, texts::kBaseQuestionEnd);
-    if (out.empty()) return;  // a base out of range, or input ended
+    if (out.empty()) return;            // a base out of range, or input ended
     if (!Take(out, texts::kLineEnd)) {  // an invalid base token
       const std::string_view line = TakeLine(out);
       if (!line.ends_with(texts::kNotUsable) ||
@@ -136,7 +138,8 @@ void CheckOutput(std::string_view out) {
 }  // namespace
 }  // namespace numerica
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
   std::FILE* in = input.empty() ? std::fopen("/dev/null", "r")
                                 : fmemopen(input.data(), input.size(), "r");

@@ -24,12 +24,14 @@ void Check(bool ok, const char* what) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
   using namespace numerica;
   if (size < 2) return 0;
   const int m = kMinBase + data[0] % (kMaxBase - kMinBase + 1);
   const int n = kMinBase + data[1] % (kMaxBase - kMinBase + 1);
-  const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
+  const std::string_view text(reinterpret_cast<const char*>(data + 2),
+                              size - 2);
 
   Fraction f;
   std::size_t stop = 0;

@@ -43,8 +43,9 @@ ReadStatus DigitsToFraction(int m, std::string_view text, Fraction& f,
 
   // 0.head'tail = N1/D1 + N2/((D2 - 1) D1), with D = m^(number of digits).
   const std::string_view head = text.substr(0, mark);
-  const std::string_view tail =
-      mark == std::string_view::npos ? std::string_view{} : text.substr(mark + 1);
+  const std::string_view tail = mark == std::string_view::npos
+                                    ? std::string_view{}
+                                    : text.substr(mark + 1);
   mpz_class num = SegmentValue(head, m);
   mpz_class den = Power(m, head.size());
   if (!tail.empty()) {

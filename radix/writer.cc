@@ -55,7 +55,8 @@ using Steps = std::vector<std::pair<mp_limb_t, std::uint64_t>>;
 // first j >= 1 with n^j = 1 (mod b), or 0 if there is none below k. Typical
 // denominators fit in a machine word; for those, since n < 2^6, x n cannot
 // overflow while x < b < 2^58, and the steps cost a few cycles each.
-std::uint64_t BabySteps(int n, const mpz_class& b, std::uint64_t k, Steps& baby) {
+std::uint64_t BabySteps(int n, const mpz_class& b, std::uint64_t k,
+                        Steps& baby) {
   baby.emplace_back(1, 0);
   if (mpz_sizeinbase(b.get_mpz_t(), 2) <= 58) {
     const std::uint64_t modulus = mpz_get_ui(b.get_mpz_t());

@@ -116,11 +116,13 @@ TEST(FractionToDigits, MatchesLongDivision) {
     // Mostly small denominators, some with high powers of the base's primes,
     // and some beyond a machine word whose expansions stay short: divisors
     // of n^k - 1.
-    mpz_class den = std::uniform_int_distribution<unsigned long>(1, 3000)(random);
+    mpz_class den =
+        std::uniform_int_distribution<unsigned long>(1, 3000)(random);
     if (i % 3 == 0) den *= Power(static_cast<unsigned long>(n), i % 7);
     if (i % 5 == 0) den *= Power(2, i % 11);
     if (i % 4 == 0) {
-      const mpz_class cycle = Power(static_cast<unsigned long>(n), 20 + i % 40) - 1;
+      const mpz_class cycle =
+          Power(static_cast<unsigned long>(n), 20 + i % 40) - 1;
       mpz_gcd(den.get_mpz_t(), cycle.get_mpz_t(),
               mpz_class(big.get_z_bits(300) + 1).get_mpz_t());
       den = cycle / den * Power(static_cast<unsigned long>(n), i % 3);
@@ -139,7 +141,8 @@ TEST(FractionToDigits, ReadsBackAsTheSameFraction) {
     const int n = std::uniform_int_distribution<int>(2, 36)(random);
     // Any size of denominator whose expansion stays short: a divisor of
     // n^k - 1, times a power of n, times a small number.
-    const mpz_class cycle = Power(static_cast<unsigned long>(n), 1 + i % 60) - 1;
+    const mpz_class cycle =
+        Power(static_cast<unsigned long>(n), 1 + i % 60) - 1;
     mpz_class den;
     mpz_gcd(den.get_mpz_t(), cycle.get_mpz_t(),
             mpz_class(big.get_z_bits(200) + 1).get_mpz_t());
