@@ -135,6 +135,18 @@ void BM_Refuse_OverLimit(benchmark::State& state) {
 }
 BENCHMARK(BM_Refuse_OverLimit)->Unit(benchmark::kMicrosecond);
 
+// A 100,000-digit entry in base 10 answered in base 3: its denominator holds
+// 2^k 5^k, which alone proves the answer too long.
+void BM_Refuse_HundredThousandDigitEntry(benchmark::State& state) {
+  std::string text = Entry(100000);
+  std::erase(text, '\'');
+  Fraction f;
+  std::size_t stop = 0;
+  DigitsToFraction(10, text + "7", f, stop);
+  Write(state, 3, f);
+}
+BENCHMARK(BM_Refuse_HundredThousandDigitEntry)->Unit(benchmark::kMicrosecond);
+
 // Typical entries: short fractions with short cycles, in mixed bases.
 std::vector<std::pair<int, Fraction>> TypicalFractions() {
   std::mt19937 random(5);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,43 @@ std::uint64_t BabyStepCount(const mpz_class& b, std::uint64_t limit) {
       std::ceil(std::max(k, std::sqrt(static_cast<double>(limit)))));
 }
 
+// Whether the order of n modulo b surely exceeds `limit`, judged from the
+// small primes in b. The order modulo b is a multiple of the order modulo
+// each prime power p^e in b, and so of their least common multiple. For odd
+// p that order is o p^max(0, e - h), with o the order of n modulo p and p^h
+// the power of p in n^o - 1; for p = 2 the order of n^2, 2^max(0, e - h)
+// with 2^h the power of 2 in n^2 - 1, divides it. A divisibility test per
+// prime: a huge denominator, such as that of a long entry in base 10
+// answered in base 3, is refused without a single step.
+bool SmallPrimesExceed(int n, const mpz_class& b, std::uint64_t limit) {
+  constexpr unsigned long kPrimes[] = {2,  3,  5,  7,  11, 13, 17, 19, 23,
+                                       29, 31, 37, 41, 43, 47, 53, 59, 61,
+                                       67, 71, 73, 79, 83, 89, 97};
+  std::uint64_t multiple = 1;  // of the order, at most limit
+  mpz_class part;
+  for (const unsigned long p : kPrimes) {
+    if (n % p == 0 || !mpz_divisible_ui_p(b.get_mpz_t(), p)) continue;
+    const mpz_class prime = p;
+    const std::uint64_t e =
+        mpz_remove(part.get_mpz_t(), b.get_mpz_t(), prime.get_mpz_t());
+    const auto x = static_cast<unsigned long>(p == 2 ? n * n : n);
+    std::uint64_t o = 1;
+    for (unsigned long y = x % p; y != 1; y = y * x % p) ++o;
+    mpz_class power;  // x^o - 1, at most 96 * 11 bits
+    mpz_ui_pow_ui(power.get_mpz_t(), x, o);
+    power -= 1;
+    const std::uint64_t h =
+        mpz_remove(power.get_mpz_t(), power.get_mpz_t(), prime.get_mpz_t());
+    std::uint64_t order = o;
+    for (std::uint64_t i = h; i < e && order <= limit; ++i) order *= p;
+    if (order > limit) return true;
+    const std::uint64_t g = std::gcd(multiple, order);
+    if (multiple / g > limit / order) return true;
+    multiple = multiple / g * order;
+  }
+  return false;
+}
+
 // The smallest t in 1..limit with n^t = 1 (mod b), or 0 if there is none;
 // b > 1 and coprime to n. Baby-step giant-step: the baby steps double as a
 // plain search, so a short order costs only t steps; a longer one, or none,
@@ -100,6 +138,9 @@ std::uint64_t BabyStepCount(const mpz_class& b, std::uint64_t limit) {
 std::uint64_t MultiplicativeOrder(int n, const mpz_class& b,
                                   std::uint64_t limit) {
   if (limit == 0) return 0;
+  if (mpz_sizeinbase(b.get_mpz_t(), 2) > 58 && SmallPrimesExceed(n, b, limit)) {
+    return 0;  // beyond a machine word, steps are dear: try the cheap proof
+  }
   const std::uint64_t k = BabyStepCount(b, limit);
   Steps baby;
   if (const std::uint64_t t = BabySteps(n, b, std::min(k, limit + 1), baby)) {

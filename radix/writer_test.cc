@@ -89,6 +89,13 @@ TEST(FractionToDigits, RefusesExpansionsOverTheLimit) {
       {10, {1, 9999943}, true},
       {10, {1, 2 * 9999943}, true},
       {10, {1, 10000019}, false},
+      // Beyond a machine word, where powers of small primes can prove the
+      // order too long at once. 10 has order 3^12 modulo 3^14 and 13 modulo
+      // 1111111111111 (= (10^13 - 1) / 9): 6,908,733 digits in all; with 3^15
+      // it is 3^13 * 13, too many.
+      {10, {1, Power(3, 14) * 1111111111111UL}, true},
+      {10, {1, Power(3, 15) * 1111111111111UL}, false},
+      {3, {1, Power(2, 200)}, false},  // 3 has order 2^198 modulo 2^200
   };
   for (const LimitCase& c : cases) {
     std::string text = "stale";
