@@ -27,10 +27,10 @@ struct Session {
   Fraction fraction;
 };
 
+// A failed write shows in ferror(), checked once per entry. An empty view
+// may hold a null pointer, which fwrite must not see.
 void Write(Session& s, std::string_view text) {
-  if (text.empty())
-    return;  // fwrite must not see the null data of an empty view
-  // A failed write shows in ferror(), checked once per entry.
+  if (text.empty()) return;
   (void)std::fwrite(text.data(), 1, text.size(), s.out);
 }
 
@@ -95,7 +95,7 @@ void Answer(Session& s, int m, int n) {
   std::size_t stop = 0;
   switch (DigitsToFraction(m, s.line, s.fraction, stop)) {
     case ReadStatus::kNotADigit:
-      // A UTF-8 console shows the whole character; the design's own console
+      // A UTF-8 console shows the whole character; the code page 932 console
       // shows the offending byte alone, even the lead of a double-byte one.
       Write(s, texts::kUtf8 ? Utf8CharAt(s.line, stop)
                             : std::string_view(s.line).substr(stop, 1));

@@ -18,8 +18,6 @@ namespace {
 // r = Num n^s mod Den the t recurring digits are r (n^t - 1) / Den. Both come
 // out of GMP's radix conversion in one go, and nothing is sized by Den.
 
-using Lengths = std::pair<std::uint64_t, std::uint64_t>;
-
 mpz_class Power(int n, std::uint64_t exponent) {
   mpz_class power;
   mpz_ui_pow_ui(power.get_mpz_t(), static_cast<unsigned long>(n), exponent);
@@ -46,6 +44,10 @@ std::uint64_t RemoveBasePrimes(int n, mpz_class& rest) {
   return s;
 }
 
+// Residues below 2^58 are worked in machine words: times n < 2^6 they still
+// fit in 64 bits.
+constexpr std::size_t kWordBits = 58;
+
 // A cheap key for a residue; equal keys are confirmed by exact arithmetic.
 // For a residue below 2^64 the key is the residue itself.
 mp_limb_t Key(const mpz_class& x) { return mpz_getlimbn(x.get_mpz_t(), 0); }
@@ -54,12 +56,11 @@ using Steps = std::vector<std::pair<mp_limb_t, std::uint64_t>>;
 
 // Fills `baby` with (key of n^j mod b, j) for j = 0 .. k-1, and returns the
 // first j >= 1 with n^j = 1 (mod b), or 0 if there is none below k. Typical
-// denominators fit in a machine word; for those, since n < 2^6, x n cannot
-// overflow while x < b < 2^58, and the steps cost a few cycles each.
+// denominators fit in a machine word, where a step costs a few cycles.
 std::uint64_t BabySteps(int n, const mpz_class& b, std::uint64_t k,
                         Steps& baby) {
   baby.emplace_back(1, 0);
-  if (mpz_sizeinbase(b.get_mpz_t(), 2) <= 58) {
+  if (mpz_sizeinbase(b.get_mpz_t(), 2) <= kWordBits) {
     const std::uint64_t modulus = mpz_get_ui(b.get_mpz_t());
     std::uint64_t x = 1;
     for (std::uint64_t j = 1; j < k; ++j) {
@@ -138,8 +139,10 @@ bool SmallPrimesExceed(int n, const mpz_class& b, std::uint64_t limit) {
 std::uint64_t MultiplicativeOrder(int n, const mpz_class& b,
                                   std::uint64_t limit) {
   if (limit == 0) return 0;
-  if (mpz_sizeinbase(b.get_mpz_t(), 2) > 58 && SmallPrimesExceed(n, b, limit)) {
-    return 0;  // beyond a machine word, steps are dear: try the cheap proof
+  // Beyond a machine word steps are dear: try the cheap proof first.
+  if (mpz_sizeinbase(b.get_mpz_t(), 2) > kWordBits &&
+      SmallPrimesExceed(n, b, limit)) {
+    return 0;
   }
   const std::uint64_t k = BabyStepCount(b, limit);
   Steps baby;
