@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -172,15 +173,21 @@ std::uint64_t MultiplicativeOrder(int n, const mpz_class& b,
   return 0;
 }
 
-// Appends x (< n^width) in base n, upper-case, padded with zeros to `width`.
+// Appends x (< n^width) in base n, upper-case, padded with zeros to `width`,
+// converting in place: a ten-million-digit answer is not copied again.
 void AppendDigits(std::string& text, const mpz_class& x, int n,
                   std::uint64_t width) {
   if (width == 0) return;
-  std::string digits(mpz_sizeinbase(x.get_mpz_t(), n) + 2, '\0');
-  mpz_get_str(digits.data(), -n, x.get_mpz_t());  // negative: upper case
-  digits.resize(std::char_traits<char>::length(digits.data()));
-  text.append(width - digits.size(), '0');
-  text += digits;
+  const std::size_t start = text.size();
+  // mpz_sizeinbase may count one digit too many; mpz_get_str adds a NUL.
+  const std::size_t most = mpz_sizeinbase(x.get_mpz_t(), n);
+  text.resize(start + std::max<std::size_t>(width, most) + 1);
+  char* digits = text.data() + start;
+  mpz_get_str(digits, -n, x.get_mpz_t());  // negative: upper case
+  const std::size_t length = std::char_traits<char>::length(digits);
+  std::memmove(digits + (width - length), digits, length);
+  std::fill_n(digits, width - length, '0');
+  text.resize(start + width);
 }
 
 }  // namespace
@@ -206,7 +213,7 @@ bool FractionToDigits(int n, const Fraction& f, std::string& text) {
     if (t == 0) return false;
   }
 
-  text.reserve(s + (t > 0 ? t + 1 : 0));
+  text.reserve(s + t + 3);  // the digits, the mark and AppendDigits' slack
   mpz_class shifted = f.Num * Power(n, s);
   mpz_class head;
   mpz_class remainder;
