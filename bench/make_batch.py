@@ -9,20 +9,15 @@ in another).
 
 Usage: make_batch.py [ENTRIES] > batch.txt   (100000 entries by default)
 """
+import os
 import random
 import sys
-from fractions import Fraction
 
-DIGITS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                "..", "tests"))
+from oracle_test import DIGITS, value  # noqa: E402
+
 MAX_CYCLE = 300
-
-
-def value(entry, m):
-    head, _, tail = entry.partition("'")
-    v = Fraction(int(head or "0", m), m ** len(head))
-    if tail:
-        v += Fraction(int(tail, m), (m ** len(tail) - 1) * m ** len(head))
-    return v
 
 
 def short_cycle(v, n):

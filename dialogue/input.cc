@@ -114,12 +114,11 @@ TokenKind ParseBaseToken(std::string_view token, std::int32_t& value) {
     value = static_cast<std::int32_t>(pattern);  // two's complement (C++20)
     return TokenKind::kInteger;
   }
-  std::int32_t narrow = 0;
-  const bool negative = token.front() == '-';
-  if (!ParseWhole(negative ? token : digits, narrow, 10)) {
-    return TokenKind::kTooLarge;
-  }
-  value = narrow;
+  // from_chars takes a minus sign but not a plus sign.
+  const std::string_view decimal = token.front() == '+' ? digits : token;
+  std::int32_t parsed = 0;
+  if (!ParseWhole(decimal, parsed, 10)) return TokenKind::kTooLarge;
+  value = parsed;
   return TokenKind::kInteger;
 }
 

@@ -19,7 +19,8 @@ MAX_DIGITS = 3000  # cases whose answer is longer are drawn again
 
 
 def value(entry, m):
-    head, mark, tail = entry.partition("'")
+    """The exact value of a digit text in base m."""
+    head, _, tail = entry.partition("'")
     v = Fraction(int(head or "0", m), m ** len(head))
     if tail:
         v += Fraction(int(tail, m), (m ** len(tail) - 1) * m ** len(head))
