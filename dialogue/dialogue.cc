@@ -15,13 +15,20 @@
 namespace numerica {
 namespace {
 
+// Output is gathered here and sent out in large blocks, or at once where a
+// person is waiting for it.
+constexpr std::size_t kOutputBlock = 1 << 16;
+
 // What the run holds from entry to entry; reused so that a long batch does
 // not allocate per entry.
 struct Session {
   Input in;
   std::FILE* out = nullptr;
+  Console* console = nullptr;  // set when a person types at a terminal
   bool flush_prompts = false;
-  int write_error = 0;  // errno of the first failed write, once seen
+  std::string output;     // written and not yet sent out
+  char last_sent = '\n';  // tells whether the cursor is at a line start
+  int write_error = 0;    // errno of the first failed write, once seen
   std::string line;
   std::string scratch;
   Fraction fraction;
@@ -29,9 +36,29 @@ struct Session {
 
 // A failed write shows in ferror(), checked once per entry. An empty view
 // may hold a null pointer, which fwrite must not see.
+void Send(Session& s, std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (s.console != nullptr) {
+    if (!WriteConsole(*s.console, bytes) && s.write_error == 0) {
+      s.write_error = errno != 0 ? errno : EIO;
+    }
+  } else {
+    (void)std::fwrite(bytes.data(), 1, bytes.size(), s.out);
+  }
+  s.last_sent = bytes.back();
+}
+
+void Flush(Session& s) {
+  Send(s, s.output);
+  s.output.clear();
+}
+
 void Write(Session& s, std::string_view text) {
-  if (text.empty()) return;
-  (void)std::fwrite(text.data(), 1, text.size(), s.out);
+  if (s.output.size() + text.size() > kOutputBlock) {
+    Flush(s);
+    if (text.size() > kOutputBlock) return Send(s, text);  // a long answer
+  }
+  s.output.append(text);
 }
 
 void WriteLine(Session& s, std::string_view text = {}) {
@@ -53,9 +80,24 @@ void WriteInteger(Session& s, const mpz_class& value) {
   Write(s, s.scratch.c_str());
 }
 
-// Sends the prompt out before the program waits, when a person is watching.
-void Prompt(Session& s) {
-  if (s.flush_prompts) (void)std::fflush(s.out);  // failures show in ferror()
+// Sends out what is written when a person is watching.
+void Show(Session& s) {
+  if (!s.flush_prompts) return;
+  Flush(s);
+  (void)std::fflush(s.out);  // failures show in ferror()
+}
+
+// Sends the prompt out before the program waits for the answer to
+// `question`. A line editor shows the unfinished last line itself, so that
+// it can draw it again as the line is edited.
+void Prompt(Session& s, Question question) {
+  if (s.console == nullptr || s.in.ended) return Show(s);
+  const std::size_t start = s.output.rfind('\n') + 1;  // 0 if there is none
+  s.in.prompt.assign(s.output, start);
+  s.in.question = question;
+  s.output.resize(start);
+  Flush(s);
+  s.last_sent = '\n';  // Enter or Ctrl-D leaves the cursor at a line start
 }
 
 // Whether output has failed; a failed write leaves no point in going on.
@@ -74,7 +116,7 @@ Bases ReadBases(Session& s, std::int32_t& m, std::int32_t& n) {
     ReadToken(s.in, s.line);
     switch (ParseBaseToken(s.line, *base)) {
       case TokenKind::kInvalid:
-        Write(s, s.line);
+        Write(s, ShowSafely(s.line));
         WriteLine(s, texts::kNotUsable);
         DiscardLine(s.in);
         WriteLine(s);
@@ -97,8 +139,9 @@ void Answer(Session& s, int m, int n) {
     case ReadStatus::kNotADigit:
       // A UTF-8 console shows the whole character; the code page 932 console
       // shows the offending byte alone, even the lead of a double-byte one.
-      Write(s, texts::kUtf8 ? Utf8CharAt(s.line, stop)
-                            : std::string_view(s.line).substr(stop, 1));
+      Write(s, ShowSafely(texts::kUtf8
+                              ? Utf8CharAt(s.line, stop)
+                              : std::string_view(s.line).substr(stop, 1)));
       WriteLine(s, texts::kNotUsable);
       return;
     case ReadStatus::kSecondMark:
@@ -111,7 +154,7 @@ void Answer(Session& s, int m, int n) {
   Write(s, "/");
   WriteInteger(s, s.fraction.Den);
   WriteLine(s);
-  Prompt(s);  // a long expansion may take a moment; show the fraction first
+  Show(s);  // a long expansion may take a moment; show the fraction first
 
   WriteInteger(s, static_cast<std::uint64_t>(n));
   if (FractionToDigits(n, s.fraction, s.scratch)) {
@@ -128,7 +171,7 @@ void Answer(Session& s, int m, int n) {
 bool AskBases(Session& s) {
   Write(s, texts::kBaseQuestion);
   Write(s, texts::kBaseQuestionEnd);
-  Prompt(s);
+  Prompt(s, Question::kBases);
   std::int32_t m = 0;
   std::int32_t n = 0;
   switch (ReadBases(s, m, n)) {
@@ -143,7 +186,7 @@ bool AskBases(Session& s) {
     WriteLine(s);
     WriteInteger(s, static_cast<std::uint64_t>(m));
     Write(s, texts::kNumberQuestion);
-    Prompt(s);
+    Prompt(s, Question::kEntry);
     ReadLine(s.in, s.line);
     if (s.line.empty()) {
       WriteLine(s);
@@ -164,14 +207,19 @@ void Report(std::FILE* err, std::string_view text, int error) {
 }  // namespace
 
 int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err,
-                bool flush_prompts) {
+                bool flush_prompts, Console* console) {
   Session s;
   s.in.file = in;
+  s.in.console = console;
   s.out = out;
+  s.console = console;
   s.flush_prompts = flush_prompts;
   for (std::string_view line : texts::kTitle) WriteLine(s, line);
   while (AskBases(s)) {
   }
+  Flush(s);
+  // The shell's prompt starts at the left.
+  if (console != nullptr && s.last_sent != '\n') Send(s, texts::kLineEnd);
   if (std::fflush(s.out) != 0 && s.write_error == 0) s.write_error = errno;
   if (OutputFailed(s)) {
     Report(err, texts::kOutputFailed, s.write_error);
@@ -210,6 +258,36 @@ std::string_view Utf8CharAt(std::string_view text, std::size_t pos) {
     if (!ok) return text.substr(pos, 1);
   }
   return text.substr(pos, length);
+}
+
+std::string ShowSafely(std::string_view text) {
+  std::string shown;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::string_view c =
+        texts::kUtf8 ? Utf8CharAt(text, pos) : text.substr(pos, 1);
+    pos += c.size();
+    const auto lead = static_cast<unsigned char>(c[0]);
+    if (lead < 0x20 || lead == 0x7F) {
+      shown += '^';
+      shown += static_cast<char>(lead ^ 0x40);  // ^@ .. ^_, and ^? for DEL
+      continue;
+    }
+    const bool c1 = c.size() == 2 && lead == 0xC2 &&
+                    static_cast<unsigned char>(c[1]) < 0xA0;
+    if (texts::kUtf8 && lead >= 0x80 && (c.size() == 1 || c1)) {
+      for (const char byte : c) {
+        constexpr std::string_view kHex = "0123456789ABCDEF";
+        const auto b = static_cast<unsigned char>(byte);
+        shown += '<';
+        shown += kHex[b >> 4];
+        shown += kHex[b & 0xF];
+        shown += '>';
+      }
+      continue;
+    }
+    shown += c;
+  }
+  return shown;
 }
 
 }  // namespace numerica

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "dialogue/texts.h"
+
 namespace numerica {
 namespace {
 
@@ -35,6 +37,33 @@ TEST(Utf8CharAt, GivesAWholeCharacterOrOneByte) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Utf8CharAt(c.text, c.pos), c.shown) << c.text;
+  }
+}
+
+TEST(ShowSafely, LeavesNoControlForTheTerminal) {
+  const struct {
+    std::string text;
+    std::string utf8;       // shown by the UTF-8 build
+    std::string shift_jis;  // shown by the Shift_JIS build
+  } cases[] = {
+      {"A", "A", "A"},
+      {" ", " ", " "},
+      {std::string(1, '\0'), "^@", "^@"},
+      {"\t", "^I", "^I"},
+      {"\x1b[2J", "^[[2J", "^[[2J"},
+      {"\x1f", "^_", "^_"},
+      {"\x7f", "^?", "^?"},
+      {"\x80", "<80>", "\x80"},
+      {"\xc2\x9b", "<C2><9B>", "\xc2\x9b"},              // U+009B, a C1 control
+      {"\xc2\xa0", "\xc2\xa0", "\xc2\xa0"},              // U+00A0 is no control
+      {"\xe3\x81\x82", "\xe3\x81\x82", "\xe3\x81\x82"},  // あ
+      {"\xe3\x81", "<E3><81>", "\xe3\x81"},              // cut short
+      {"\x82\xa0", "<82><A0>", "\x82\xa0"},              // Shift_JIS あ
+      {"a\x7f\xff", "a^?<FF>", "a^?\xff"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShowSafely(c.text), texts::kUtf8 ? c.utf8 : c.shift_jis)
+        << c.text;
   }
 }
 

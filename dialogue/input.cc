@@ -12,15 +12,30 @@ namespace {
 
 constexpr int kEnd = -1;
 constexpr int kEndOfInputByte = 0x1A;
-constexpr int kCR = '\r';
-constexpr int kLF = '\n';
+constexpr char kCR = '\r';
+constexpr char kLF = '\n';
+
+int NextByte(Input& in) {
+  if (in.console == nullptr) return std::getc(in.file);
+  if (in.taken == in.typed.size()) {
+    if (!ReadConsoleLine(*in.console, in.prompt, in.question, in.typed)) {
+      return EOF;
+    }
+    in.typed.push_back(kCR);  // the line end of either console's rules
+    in.taken = 0;
+    in.prompt.clear();
+  }
+  return static_cast<unsigned char>(in.typed[in.taken++]);
+}
 
 int Peek(Input& in) {
   if (in.ended) return kEnd;
   while (in.ahead == kEnd) {
-    const int c = std::getc(in.file);
+    const int c = NextByte(in);
     if (c == EOF || c == kEndOfInputByte) {
-      if (c == EOF && std::ferror(in.file)) in.error = errno;
+      if (c == EOF && in.console == nullptr && std::ferror(in.file)) {
+        in.error = errno;
+      }
       in.ended = true;
       return kEnd;
     }

@@ -7,13 +7,25 @@
 #include <string>
 #include <string_view>
 
+#include "dialogue/console.h"
+
 namespace numerica {
 
 // Standard input seen byte by byte, with one byte of look-ahead. Input ends
 // at the end of the stream, at a read error or at the byte 0x1A; once ended,
 // every later read sees the end again.
+//
+// At a person's console the bytes come from the lines typed there instead,
+// each ended with CR; the next line typed is asked for with `prompt` (which
+// is then cleared: a line read on from there has no prompt of its own) and
+// kept in the history of `question`.
 struct Input {
   std::FILE* file = nullptr;
+  Console* console = nullptr;
+  std::string prompt{};
+  Question question = Question::kBases;
+  std::string typed{};    // the console's current line and its CR
+  std::size_t taken = 0;  // how much of `typed` is read
   int ahead = -1;         // the byte looked at and not yet taken, or -1
   bool after_cr = false;  // a line just ended at CR: an LF next belongs to it
   bool ended = false;

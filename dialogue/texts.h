@@ -47,6 +47,22 @@ inline constexpr std::string_view kNotUsable = " は使えません";
 inline constexpr std::string_view kSecondMark =
     "' は循環節の直前にだけつけてください";
 
+// The command line. The version follows kVersion.
+inline constexpr std::string_view kUsage[] = {
+    "使い方: numerica [--help | --version]",
+    "ｍ進法の小数（循環小数を含む）を既約分数とｎ進法の小数に正確に変換します"
+    "。",
+    "引数を付けずに起動すると、基数と数を対話形式で尋ねます。",
+    "  --help     この使い方を表示して終了します",
+    "  --version  バージョンを表示して終了します",
+};
+inline constexpr std::string_view kVersion = "numerica ";
+// Standard error: kUnknownArgument, the argument, kUnknownArgumentEnd.
+inline constexpr std::string_view kUnknownArgument =
+    "numerica: 不明な引数です: ";
+inline constexpr std::string_view kUnknownArgumentEnd =
+    "（使い方は numerica --help で表示します）";
+
 // Standard error, before the system's reason.
 inline constexpr std::string_view kOutputFailed =
     "numerica: 出力に書き込めません: ";

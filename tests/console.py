@@ -48,6 +48,14 @@ class Console:
         encoded = char.encode(self.encoding)
         return encoded[:1] if self.shift_jis else encoded
 
+    def stray(self, raw):
+        """How rejected bytes >= 0x80 that begin no character of the console
+        are shown: as they are on the Shift_JIS console, as <XX> per byte on
+        the UTF-8 console, so that a terminal takes them for no control."""
+        if self.shift_jis:
+            return raw
+        return "".join(f"<{b:02X}>" for b in raw).encode()
+
 
 def from_args():
     """The executable and the console of the build, from the command line."""

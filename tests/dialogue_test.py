@@ -68,14 +68,30 @@ def cases(c):
          [BASES + number(10), c.rejected("５"), " は使えません\n" + number(10),
           c.rejected("あ"), " は使えません\n" + end]),
         ("stray bytes shown alone", ["10 3\n", b"\xff", "\n", b"\xe3\x81", "\n"],
-         [BASES + number(10), b"\xff", " は使えません\n" + number(10), b"\xe3",
-          " は使えません\n" + end]),
+         [BASES + number(10), c.stray(b"\xff"), " は使えません\n" + number(10),
+          c.stray(b"\xe3"), " は使えません\n" + end]),
+        # Nothing rejected can work as a control sequence on the terminal.
+        ("control bytes in caret notation",
+         ["10 3\n\x1b[A\n\x7f\n\x00\n\t5\n\x01\n"],
+         [BASES + number(10) + "^[ は使えません\n" + number(10)
+          + "^? は使えません\n" + number(10) + "^@ は使えません\n" + number(10)
+          + "^I は使えません\n" + number(10) + "^A は使えません\n" + end]),
+        ("malformed UTF-8 as hex",
+         ["10 3\n", b"\xc2\x9b\n\x80\n\xe3\x81\xc0\n\xf5\x80\x80\x80\n"
+          b"\xf0\x80\x80\x80\n\xc3\xa9\n"],
+         [BASES + number(10) + "<C2><9B> は使えません\n" + number(10)
+          + "<80> は使えません\n" + number(10) + "<E3> は使えません\n" + number(10)
+          + "<F5> は使えません\n" + number(10) + "<F0> は使えません\n" + number(10)
+          + "é は使えません\n" + end], {UTF8}),
+        ("a base token shown safely", [b"\x7fab 3", "\n", b"\xc3\xa9\x80\x9b 3", "\n"],
+         [BASES + "^?ab は使えません\n\n" + BASES, b"\xc3\xa9",
+          c.stray(b"\x80\x9b"), " は使えません\n\n" + BASES]),
         # Line ends typed as raw bytes, whatever the console's own.
         ("CR line ends", [b"10 3\r5\r\r0 0\r"], [worked]),
         ("CR LF line ends", [b"10 3\r\n5\r\n\r\n0 0\r\n"], [worked]),
         ("LF line ends", [b"10 3\n5\n\n0 0\n"], [worked], {UTF8}),
         ("a lone LF is an ordinary byte", [b"10\n3\r5\n6\r\r0 0\r"],
-         [BASES + number(10), b"\n", " は使えません\n" + end],
+         [BASES + number(10) + "^J は使えません\n" + end],
          {SHIFT_JIS}),
     ]
     return [(name, stdin, expected, rest[0] if rest else {UTF8, SHIFT_JIS})
@@ -95,6 +111,25 @@ class Dialogue(unittest.TestCase):
                 self.assertEqual(result.stdout,
                                  CONSOLE.output(TITLE, *expected))
                 self.assertEqual(result.stderr, b"")
+
+    def test_command_line(self):
+        usage = CONSOLE.output("使い方: numerica [--help | --version]\n")
+        for args, status, out, err in [
+                (["--help"], 0, usage, b""),
+                (["--version"], 0, b"numerica 1.0.0" + CONSOLE.output("\n"), b""),
+                (["--bogus"], 2, b"", CONSOLE.output("numerica: 不明な引数です: --bogus")),
+                (["--help", "x"], 2, b"", CONSOLE.output("numerica: 不明な引数です: x")),
+                (["\x1b[2J"], 2, b"", CONSOLE.output("numerica: 不明な引数です: ^[[2J")),
+        ]:
+            with self.subTest(args):
+                result = subprocess.run([EXE, *args], input=b"10 3\n5\n",
+                                        capture_output=True, timeout=60)
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertTrue(result.stdout.startswith(out), result.stdout)
+                self.assertTrue(result.stderr.startswith(err), result.stderr)
+                if status == 2:
+                    self.assertEqual(result.stdout, b"")
+                    self.assertEqual(result.stderr.count(b"\n"), 1)
 
     def test_output_that_cannot_be_written(self):
         with open("/dev/full", "wb") as full:

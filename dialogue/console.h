@@ -1,0 +1,37 @@
+// A person's console: where lines are typed and edited rather than piped in.
+// One implementation per platform; the dialogue never knows which.
+#ifndef NUMERICA_DIALOGUE_CONSOLE_H_
+#define NUMERICA_DIALOGUE_CONSOLE_H_
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace numerica {
+
+struct Console;
+
+// Which question a line answers; each keeps its own history of lines.
+enum class Question { kBases, kEntry };
+
+// Opens the console when both `in` and `out` are a person's terminal; null
+// otherwise, and then the streams are read and written as plain bytes.
+Console* OpenConsole(std::FILE* in, std::FILE* out);
+
+// Gives the terminal back exactly as it was found.
+void CloseConsole(Console* console);
+
+// Shows `prompt` and sets `line` to the line typed for `question`, without
+// its line end. Returns false at the end of input (Ctrl-D on an empty line),
+// having moved the cursor to a fresh line. A line dropped with Ctrl-C is not
+// returned: the prompt is shown again on a fresh line.
+bool ReadConsoleLine(Console& console, std::string_view prompt,
+                     Question question, std::string& line);
+
+// Writes `bytes` (in the build's encoding) to the console and sends them out.
+// Returns false on failure, with errno set.
+bool WriteConsole(Console& console, std::string_view bytes);
+
+}  // namespace numerica
+
+#endif  // NUMERICA_DIALOGUE_CONSOLE_H_
