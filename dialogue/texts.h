@@ -50,8 +50,7 @@ inline constexpr std::string_view kSecondMark =
 // The command line. The version follows kVersion.
 inline constexpr std::string_view kUsage[] = {
     "使い方: numerica [--help | --version]",
-    "ｍ進法の小数（循環小数を含む）を既約分数とｎ進法の小数に正確に変換します"
-    "。",
+    "ｍ進法の小数を既約分数とｎ進法の小数に正確に変換します。",
     "引数を付けずに起動すると、基数と数を対話形式で尋ねます。",
     "  --help     この使い方を表示して終了します",
     "  --version  バージョンを表示して終了します",
