@@ -80,7 +80,9 @@ class Terminal:
                     self.seen += os.read(self.controller, 65536)
                 except OSError:
                     break
-        status = self.process.wait(timeout=max(deadline - time.monotonic(), 1))
+        if self.process.poll() is None:
+            raise AssertionError(f"still running; last on the screen: {self.seen[-300:]!r}")
+        status = self.process.returncode
         while select.select([self.controller], [], [], 0.2)[0]:
             try:
                 chunk = os.read(self.controller, 65536)
