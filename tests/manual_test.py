@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Renders each manual page with groff, as man does, and fails on any warning
-or on a missing section.
+"""Renders each manual page with groff, as man does, and fails on any warning,
+on a missing section, or, in the Japanese page, on a blank after 。, 、 or ）
+(Japanese puts none there; a line break in the source makes one).
 
 Usage: manual_test.py SOURCE_DIR
 """
@@ -10,10 +11,13 @@ import subprocess
 import sys
 
 PAGES = {
-    "man/numerica.1": ["NAME", "SYNOPSIS", "DESCRIPTION", "EXAMPLES",
-                       "EXIT STATUS", "LIMITS"],
-    "man/ja/numerica.1": ["名前", "書式", "説明", "例", "終了ステータス", "制限"],
+    "man/numerica.1": ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "TEXTS",
+                       "EXAMPLES", "EXIT STATUS", "LIMITS"],
+    "man/ja/numerica.1": ["名前", "書式", "説明", "オプション", "例",
+                          "終了ステータス", "制限"],
 }
+JAPANESE_PAGES = {"man/ja/numerica.1"}
+STRAY_BLANK = re.compile(r"[。、）] ")
 
 
 def main():
@@ -27,7 +31,11 @@ def main():
             if result.returncode != 0 or result.stderr:
                 sys.exit(f"{page} at line length {width}:\n"
                          f"{result.stderr.decode(errors='replace')}")
-        text = re.sub(r".\x08", "", result.stdout.decode())  # no overstrikes
+            text = re.sub(r".\x08", "", result.stdout.decode())  # no overstrikes
+            for line in text.splitlines():
+                if page in JAPANESE_PAGES and STRAY_BLANK.search(line):
+                    sys.exit(f"{page} at line length {width}: a blank after "
+                             f"Japanese punctuation:\n{line}")
         for section in sections:
             if f"\n{section}\n" not in text:
                 sys.exit(f"{page}: no section {section}")
