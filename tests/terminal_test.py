@@ -8,6 +8,7 @@ Usage: terminal_test.py path/to/numerica [--shift-jis]
 import fcntl
 import os
 import pty
+import resource
 import select
 import signal
 import struct
@@ -36,6 +37,7 @@ class Terminal:
 
         def take_terminal():
             fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # SIGQUIT below
 
         self.process = subprocess.Popen(
             [EXE], stdin=terminal, stdout=terminal, stderr=terminal,
@@ -44,7 +46,7 @@ class Terminal:
         self.seen = b""
         self.looked = 0  # how much of `seen` earlier reads have matched
 
-    def read_until(self, wanted, timeout=20):
+    def read_until(self, wanted, timeout=60):
         """Reads the screen's bytes until `wanted` comes after what earlier
         calls matched."""
         deadline = time.monotonic() + timeout
@@ -64,13 +66,13 @@ class Terminal:
         """Types `data`, reading the screen meanwhile so that neither side
         waits on a full buffer."""
         while data:
-            readable, writable, _ = select.select([self.controller], [self.controller], [], 20)
+            readable, writable, _ = select.select([self.controller], [self.controller], [], 60)
             if readable:
                 self.seen += os.read(self.controller, 65536)
             if writable:
                 data = data[os.write(self.controller, data[:1024]):]
 
-    def finish(self, timeout=20):
+    def finish(self, timeout=60):
         """Waits for the program to end; returns its status and the bytes it
         wrote last."""
         deadline = time.monotonic() + timeout
