@@ -1,21 +1,25 @@
-// The console of a POSIX terminal. The UTF-8 build edits lines with libedit,
-// keeping one history for the base lines and one for the entries; the
-// Shift_JIS build takes the lines as the terminal's own line discipline
-// edits them, since libedit measures columns by the locale's encoding and
-// no CP932 locale is to be had.
+// The console of a POSIX terminal: lines are edited with libedit, with one
+// history for the base lines and one for the entries.
+//
+// libedit works in the wide characters of the C.UTF-8 locale. The Shift_JIS
+// build's terminal speaks CP932, for which there is no locale, so there the
+// keys are decoded from CP932, what libedit draws is encoded back, and the
+// prompt and the line cross over through iconv.
+#include <histedit.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <string>
 
 #include "dialogue/console.h"
 #include "dialogue/texts.h"
 
-#ifndef NUMERICA_SHIFT_JIS
-#include <histedit.h>
+#ifdef NUMERICA_SHIFT_JIS
+#include <iconv.h>
 
-#include <clocale>
+#include <cwchar>
 #endif
 
 namespace numerica {
@@ -45,10 +49,14 @@ struct InterruptScope {
 struct Console {
   std::FILE* in = nullptr;
   std::FILE* out = nullptr;
-#ifndef NUMERICA_SHIFT_JIS
   EditLine* editor = nullptr;
   History* histories[2] = {};  // by Question
   std::string prompt;          // what the editor shows, until the next read
+#ifdef NUMERICA_SHIFT_JIS
+  iconv_t to_utf8 = reinterpret_cast<iconv_t>(-1);
+  iconv_t to_cp932 = reinterpret_cast<iconv_t>(-1);
+  std::FILE* drawn = nullptr;  // libedit's output, encoded on its way out
+  std::string undrawn;         // the start of a character cut by the stream
 #endif
 };
 
@@ -65,11 +73,137 @@ namespace {
 // goes to a fresh line before anything else is shown.
 void NewLine(Console& console) { (void)WriteConsole(console, texts::kLineEnd); }
 
-}  // namespace
+#ifdef NUMERICA_SHIFT_JIS
 
-#ifndef NUMERICA_SHIFT_JIS
+// Appends `text` converted through `cd` to `out`. Returns how many bytes of
+// `text` were taken: all but the start of a character cut at its end. A
+// character the other side lacks becomes "?".
+std::size_t Convert(iconv_t cd, std::string_view text, std::string& out) {
+  char* in = const_cast<char*>(text.data());  // iconv's type; not written
+  std::size_t in_left = text.size();
+  while (in_left > 0) {
+    char buffer[256];
+    char* converted = buffer;
+    std::size_t room = sizeof buffer;
+    const std::size_t result = iconv(cd, &in, &in_left, &converted, &room);
+    out.append(buffer, static_cast<std::size_t>(converted - buffer));
+    if (result != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+    if (errno == EINVAL) break;  // cut short: the rest comes later
+    out.push_back('?');          // EILSEQ
+    ++in;
+    --in_left;
+  }
+  return text.size() - in_left;
+}
 
-namespace {
+std::string ToUtf8(Console& console, std::string_view cp932) {
+  std::string utf8;
+  (void)Convert(console.to_utf8, cp932, utf8);
+  return utf8;
+}
+
+// What libedit draws, in UTF-8, goes to the terminal in CP932.
+ssize_t DrawCp932(void* cookie, const char* data, std::size_t size) {
+  auto& console = *static_cast<Console*>(cookie);
+  console.undrawn.append(data, size);
+  std::string cp932;
+  console.undrawn.erase(0, Convert(console.to_cp932, console.undrawn, cp932));
+  const int fd = fileno(console.out);
+  for (std::size_t sent = 0; sent < cp932.size();) {
+    const ssize_t count = write(fd, cp932.data() + sent, cp932.size() - sent);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return -1;
+    sent += static_cast<std::size_t>(count);
+  }
+  return static_cast<ssize_t>(size);
+}
+
+bool IsCp932Lead(unsigned char byte) {
+  return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+// Reads one key's character from the CP932 terminal. Bytes that begin no
+// character are dropped, as libedit drops bytes that are no UTF-8.
+int ReadCp932Char(EditLine* editor, wchar_t* c) {
+  Console* console = nullptr;
+  (void)el_get(editor, EL_CLIENTDATA, &console);
+  char bytes[2];
+  std::size_t count = 0;
+  for (;;) {
+    const ssize_t got = read(fileno(console->in), bytes + count, 1);
+    if (got < 0 && errno == EINTR && interrupted == 0) {
+      el_resize(editor);  // the window may have changed size
+      (void)el_set(editor, EL_REFRESH);
+      continue;
+    }
+    if (got <= 0) {
+      *c = L'\0';
+      return static_cast<int>(got);  // the end of input, or an error
+    }
+    ++count;
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    if (count == 1 && lead < 0x80) {
+      *c = static_cast<wchar_t>(lead);
+      return 1;
+    }
+    if (count == 1 && IsCp932Lead(lead)) continue;
+    const std::string utf8 = ToUtf8(*console, std::string_view(bytes, count));
+    std::mbstate_t state{};
+    count = 0;
+    if (utf8 != "?" &&  // no character
+        std::mbrtowc(c, utf8.data(), utf8.size(), &state) == utf8.size()) {
+      return 1;
+    }
+  }
+}
+
+EditLine* OpenEditor(Console& console) {
+  console.to_utf8 = iconv_open("UTF-8", "CP932");
+  console.to_cp932 = iconv_open("CP932", "UTF-8");
+  const auto no_iconv = reinterpret_cast<iconv_t>(-1);
+  if (console.to_utf8 == no_iconv || console.to_cp932 == no_iconv) {
+    return nullptr;
+  }
+  console.drawn =
+      fopencookie(&console, "w", {nullptr, DrawCp932, nullptr, nullptr});
+  if (console.drawn == nullptr) return nullptr;
+  EditLine* editor =
+      el_init_fd("numerica", console.in, console.drawn, stderr,
+                 fileno(console.in), fileno(console.out), fileno(stderr));
+  if (editor != nullptr) (void)el_set(editor, EL_GETCFN, ReadCp932Char);
+  return editor;
+}
+
+void CloseEditor(Console& console) {
+  if (console.drawn != nullptr) (void)std::fclose(console.drawn);
+  const auto no_iconv = reinterpret_cast<iconv_t>(-1);
+  if (console.to_utf8 != no_iconv) (void)iconv_close(console.to_utf8);
+  if (console.to_cp932 != no_iconv) (void)iconv_close(console.to_cp932);
+}
+
+std::string FromEditor(Console& console, std::string_view utf8) {
+  std::string cp932;
+  (void)Convert(console.to_cp932, utf8, cp932);
+  return cp932;
+}
+
+#else  // UTF-8: the terminal speaks libedit's encoding
+
+EditLine* OpenEditor(Console& console) {
+  return el_init("numerica", console.in, console.out, stderr);
+}
+
+void CloseEditor(Console& /*console*/) {}
+
+std::string ToUtf8(Console& /*console*/, std::string_view utf8) {
+  return std::string(utf8);
+}
+
+std::string FromEditor(Console& /*console*/, std::string_view utf8) {
+  return std::string(utf8);
+}
+
+#endif  // NUMERICA_SHIFT_JIS
 
 char* EditorPrompt(EditLine* editor) {
   Console* console = nullptr;
@@ -90,13 +224,13 @@ History* NewHistory() {
 
 Console* OpenConsole(std::FILE* in, std::FILE* out) {
   if (isatty(fileno(in)) == 0 || isatty(fileno(out)) == 0) return nullptr;
-  // The program's texts and the typed entries are UTF-8 whatever LANG and
-  // LC_ALL say; only the character type matters to the editor.
+  // The editor's characters are UTF-8 whatever LANG and LC_ALL say; only the
+  // character type matters to it.
   if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) return nullptr;
   auto* console = new Console;
   console->in = in;
   console->out = out;
-  console->editor = el_init("numerica", in, out, stderr);
+  console->editor = OpenEditor(*console);
   console->histories[0] = NewHistory();
   console->histories[1] = NewHistory();
   if (console->editor == nullptr || console->histories[0] == nullptr ||
@@ -126,12 +260,13 @@ void CloseConsole(Console* console) {
   for (History* history : console->histories) {
     if (history != nullptr) history_end(history);
   }
+  CloseEditor(*console);
   delete console;
 }
 
 bool ReadConsoleLine(Console& console, std::string_view prompt,
                      Question question, std::string& line) {
-  console.prompt.assign(prompt);
+  console.prompt = ToUtf8(console, prompt);
   History* history = console.histories[static_cast<int>(question)];
   (void)el_set(console.editor, EL_HIST, ::history, history);
   const InterruptScope scope;
@@ -140,12 +275,13 @@ bool ReadConsoleLine(Console& console, std::string_view prompt,
     int count = 0;
     const char* typed = el_gets(console.editor, &count);
     if (typed != nullptr && count > 0) {
-      line.assign(typed, static_cast<std::size_t>(count));
-      if (line.back() == '\n') line.pop_back();
-      if (!line.empty()) {
+      std::string_view text(typed, static_cast<std::size_t>(count));
+      if (text.back() == '\n') text.remove_suffix(1);
+      if (!text.empty()) {
         HistEvent event;
-        (void)::history(history, &event, H_ENTER, line.c_str());
+        (void)::history(history, &event, H_ENTER, std::string(text).c_str());
       }
+      line = FromEditor(console, text);
       return true;
     }
     const bool dropped = count < 0 && errno == EINTR && interrupted != 0;
@@ -153,53 +289,5 @@ bool ReadConsoleLine(Console& console, std::string_view prompt,
     if (!dropped) return false;  // Ctrl-D, or a terminal that has gone
   }
 }
-
-#else  // NUMERICA_SHIFT_JIS
-
-Console* OpenConsole(std::FILE* in, std::FILE* out) {
-  if (isatty(fileno(in)) == 0 || isatty(fileno(out)) == 0) return nullptr;
-  auto* console = new Console;
-  console->in = in;
-  console->out = out;
-  return console;
-}
-
-void CloseConsole(Console* console) { delete console; }
-
-// The terminal hands over a whole line once Enter is typed, its CR turned
-// into LF; Ctrl-D hands over what is typed so far, or nothing on an empty
-// line.
-bool ReadConsoleLine(Console& console, std::string_view prompt,
-                     Question /*question*/, std::string& line) {
-  const InterruptScope scope;
-  line.clear();
-  if (!WriteConsole(console, prompt)) return false;
-  interrupted = 0;
-  for (;;) {
-    char buffer[4096];
-    const ssize_t count = read(fileno(console.in), buffer, sizeof buffer);
-    if (count > 0) {
-      line.append(buffer, static_cast<std::size_t>(count));
-      if (line.back() == '\n') {
-        line.pop_back();
-        return true;
-      }
-    } else if (count < 0 && errno == EINTR && interrupted != 0) {
-      interrupted = 0;
-      line.clear();
-      NewLine(console);
-      if (!WriteConsole(console, prompt)) return false;
-    } else if (count < 0 && errno == EINTR) {
-      continue;
-    } else if (count == 0 && !line.empty()) {
-      return true;  // Ctrl-D after some typing: the line as it stands
-    } else {
-      NewLine(console);
-      return false;
-    }
-  }
-}
-
-#endif  // NUMERICA_SHIFT_JIS
 
 }  // namespace numerica

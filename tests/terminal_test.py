@@ -22,7 +22,7 @@ from console import BASES, from_args, number
 
 EXE, CONSOLE = None, None
 ENTER = b"\r"
-UP, LEFT, HOME = b"\x1b[A", b"\x1b[D", b"\x1b[H"
+UP, LEFT, HOME, DELETE = b"\x1b[A", b"\x1b[D", b"\x1b[H", b"\x1b[3~"
 CTRL_C, CTRL_D = b"\x03", b"\x04"
 
 
@@ -121,7 +121,7 @@ class AtTheTerminal(unittest.TestCase):
 
     def enter(self, keys, wanted):
         self.t.type(keys + ENTER)
-        return self.t.read_until(CONSOLE.output(wanted))
+        self.t.read_until(wanted if isinstance(wanted, bytes) else CONSOLE.output(wanted))
 
     def assert_ended_cleanly(self):
         self.assertEqual(self.t.finish(), 0)
@@ -163,8 +163,6 @@ class AtTheTerminal(unittest.TestCase):
         self.assert_ended_cleanly()
 
     def test_a_long_typed_entry_is_read_whole(self):
-        if CONSOLE.shift_jis:
-            self.skipTest("the terminal's own line discipline cuts a line at 4,095 bytes")
         for length in [5_000, 100_000]:
             with self.subTest(length):
                 self.bases("10 10")
@@ -174,8 +172,6 @@ class AtTheTerminal(unittest.TestCase):
                 self.t.read_until(CONSOLE.output(BASES))
 
     def test_up_brings_back_the_last_entry(self):
-        if CONSOLE.shift_jis:
-            self.skipTest("no line editor in the Shift_JIS build")
         self.bases("10 3")
         self.enter(b"5", "1/2")
         self.enter(b"25", "1/4")
@@ -185,14 +181,20 @@ class AtTheTerminal(unittest.TestCase):
         self.enter(UP + UP, "1/2")
 
     def test_keys_edit_the_middle_of_an_entry(self):
-        if CONSOLE.shift_jis:
-            self.skipTest("no line editor in the Shift_JIS build")
         self.bases("10 3")
         self.enter(b"15" + LEFT + b"2", "1/8")  # 125
         self.t.read_until(self.number_prompt())
         self.enter(b"3'3" + HOME + b"'", "' は循環節の直前に")  # '3'3
         self.t.read_until(self.number_prompt())
         self.enter(b"4" + b"\x7f" + b"5", "1/2")  # Backspace
+        self.t.read_until(self.number_prompt())
+        # A double-byte character, typed and drawn in the console's encoding.
+        self.t.type(CONSOLE.input("5あ"))
+        self.t.read_until(CONSOLE.output("5あ"))
+        self.enter(LEFT + DELETE, "1/2\r\n3進法では 0.'1")
+        self.t.read_until(self.number_prompt())
+        self.enter(CONSOLE.input("あ") + LEFT + b"5",
+                   CONSOLE.rejected("あ") + CONSOLE.output(" は使えません"))
 
     def test_a_signal_leaves_the_terminal_as_found(self):
         for signo in [signal.SIGTERM, signal.SIGQUIT, signal.SIGINT]:
