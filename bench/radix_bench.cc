@@ -6,18 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "radix/order.h"
 #include "radix/reader.h"
 #include "radix/writer.h"
 #include "tests/long_division.h"
 
 namespace numerica {
 namespace {
-
-mpz_class Power(unsigned long base, unsigned long exponent) {
-  mpz_class power;
-  mpz_ui_pow_ui(power.get_mpz_t(), base, exponent);
-  return power;
-}
 
 // Random base-10 digits with a mark in the middle.
 std::string Entry(std::size_t digits) {

@@ -26,6 +26,12 @@ enum class ReadStatus {
 ReadStatus DigitsToFraction(int m, std::string_view text, Fraction& f,
                             std::size_t& stop);
 
+// The same by GMP's numbers alone, whatever the length of `text`: the route
+// DigitsToFraction takes for entries beyond a machine word. For checking one
+// route against the other.
+ReadStatus DigitsToFractionInGmp(int m, std::string_view text, Fraction& f,
+                                 std::size_t& stop);
+
 }  // namespace numerica
 
 #endif  // NUMERICA_RADIX_READER_H_

@@ -24,6 +24,11 @@ inline constexpr std::uint64_t kMaxExpansionDigits = 10'000'000;
 // root of the limit, not with the length it rejects.
 bool FractionToDigits(int n, const Fraction& f, std::string& text);
 
+// The same answer by GMP's numbers alone, whatever the size of f: the route
+// FractionToDigits takes for fractions beyond a machine word. For checking
+// one route against the other.
+bool FractionToDigitsInGmp(int n, const Fraction& f, std::string& text);
+
 }  // namespace numerica
 
 #endif  // NUMERICA_RADIX_WRITER_H_

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "radix/order.h"
 #include "radix/reader.h"
 #include "tests/long_division.h"
 
@@ -15,12 +16,6 @@ Fraction Reduced(const mpz_class& num, const mpz_class& den) {
   mpz_class g;
   mpz_gcd(g.get_mpz_t(), num.get_mpz_t(), den.get_mpz_t());
   return {.Num = num / g, .Den = den / g};
-}
-
-mpz_class Power(unsigned long base, unsigned long exponent) {
-  mpz_class power;
-  mpz_ui_pow_ui(power.get_mpz_t(), base, exponent);
-  return power;
 }
 
 std::string Digits(int n, const Fraction& f) {
