@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+
+#include "radix/digits.h"
 
 namespace numerica {
 namespace {
@@ -75,6 +78,39 @@ TEST(DigitsToFraction, ReadsLongEntriesExactly) {
   mpz_gcd(g.get_mpz_t(), num.get_mpz_t(), den.get_mpz_t());
   EXPECT_EQ(f.Num, num / g);
   EXPECT_EQ(f.Den, den / g);
+}
+
+// The machine-word route and GMP's give the same fraction, on entries whose
+// denominator is short of a machine word, just past it, and far beyond; and
+// GMP's, reducing by parts, gives the reduced value.
+TEST(DigitsToFraction, RoutesAgree) {
+  std::mt19937 random(3);
+  for (int i = 0; i < 3000; ++i) {
+    const int m = std::uniform_int_distribution<int>(2, 36)(random);
+    std::string text;
+    const int length = std::uniform_int_distribution<int>(1, 70)(random);
+    const int mark = std::uniform_int_distribution<int>(-1, length)(random);
+    for (int j = 0; j < length; ++j) {
+      if (j == mark) text += kRecurringMark;
+      // Runs of zeros and of the highest digit make common factors.
+      const int kind = std::uniform_int_distribution<int>(0, 3)(random);
+      const int digit =
+          kind == 0   ? 0
+          : kind == 1 ? m - 1
+                      : std::uniform_int_distribution<int>(0, m - 1)(random);
+      text += kDigitChars[static_cast<std::size_t>(digit)];
+    }
+    Fraction fast;
+    Fraction gmp;
+    std::size_t stop = 0;
+    ASSERT_EQ(DigitsToFraction(m, text, fast, stop), ReadStatus::kOk);
+    ASSERT_EQ(DigitsToFractionInGmp(m, text, gmp, stop), ReadStatus::kOk);
+    EXPECT_EQ(fast.Num, gmp.Num) << "base " << m << " text " << text;
+    EXPECT_EQ(fast.Den, gmp.Den) << "base " << m << " text " << text;
+    mpz_class g;
+    mpz_gcd(g.get_mpz_t(), gmp.Num.get_mpz_t(), gmp.Den.get_mpz_t());
+    EXPECT_EQ(g, 1) << "base " << m << " text " << text;
+  }
 }
 
 struct BadCase {

@@ -37,8 +37,8 @@ inline std::uint64_t WordValue(const mpz_class& x) {
   }
 }
 
-// Sets x to `value`; no allocation once x has held a word (unsigned long may
-// have only 32 bits).
+// Sets x to `value`, any 64-bit value (unsigned long may have only 32 bits);
+// no allocation once x has held a word.
 inline void SetWord(mpz_class& x, std::uint64_t value) {
   if constexpr (std::numeric_limits<unsigned long>::digits >= 64) {
     mpz_set_ui(x.get_mpz_t(), static_cast<unsigned long>(value));

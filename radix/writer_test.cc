@@ -4,9 +4,11 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "radix/order.h"
 #include "radix/reader.h"
+#include "radix/word.h"
 #include "tests/long_division.h"
 
 namespace numerica {
@@ -130,8 +132,47 @@ TEST(FractionToDigits, MatchesLongDivision) {
       den = cycle / den * Power(static_cast<unsigned long>(n), i % 3);
     }
     const Fraction f = Reduced(big.get_z_range(den), den);
-    EXPECT_EQ(Digits(n, f), LongDivisionDigits(n, f))
+    const std::string digits = LongDivisionDigits(n, f);
+    EXPECT_EQ(Digits(n, f), digits)
         << f.Num << "/" << f.Den << " in base " << n;
+    std::string gmp;
+    EXPECT_TRUE(FractionToDigitsInGmp(n, f, gmp));
+    EXPECT_EQ(gmp, digits) << f.Num << "/" << f.Den << " in base " << n;
+  }
+}
+
+// Denominators just under and just over the machine-word route's limit (and
+// 64 bits), with numerators whose shifted value Num n^s passes 64 bits: both
+// routes against long division. Powers of a root r and r^k +- 1 keep the
+// expansions in bases r^j short.
+TEST(FractionToDigits, MatchesLongDivisionAtTheWordBoundary) {
+  struct Family {
+    unsigned long root;
+    std::vector<int> bases;
+  };
+  const Family families[] = {
+      {2, {2, 4, 8, 16, 32}}, {3, {3, 9, 27}}, {6, {6, 36}}};
+  const mpz_class low = Power(2, kWordBits - 2);
+  const mpz_class high = Power(2, 66);
+  for (const Family& family : families) {
+    for (mpz_class power = family.root; power < high; power *= family.root) {
+      if (power < low) continue;
+      for (const mpz_class& den :
+           {mpz_class(power - 1), power, mpz_class(power + 1)}) {
+        for (const mpz_class& num :
+             {mpz_class(1), mpz_class(den - 1), mpz_class(den / 3)}) {
+          const Fraction f = Reduced(num, den);
+          for (const int n : family.bases) {
+            const std::string digits = LongDivisionDigits(n, f);
+            EXPECT_EQ(Digits(n, f), digits)
+                << f.Num << "/" << f.Den << " in base " << n;
+            std::string gmp;
+            EXPECT_TRUE(FractionToDigitsInGmp(n, f, gmp));
+            EXPECT_EQ(gmp, digits) << f.Num << "/" << f.Den << " in base " << n;
+          }
+        }
+      }
+    }
   }
 }
 

@@ -6,6 +6,7 @@ through one run of the program; a failing case is printed with its input.
 
 Usage: oracle_test.py path/to/numerica [--shift-jis]
 """
+import math
 import random
 import subprocess
 import sys
@@ -70,11 +71,37 @@ def random_bases(rng):
     return m, rng.randint(2, 36)
 
 
+def boundary_cases(rng):
+    """Entries whose denominator lies just under or just over 2**58, where
+    the program leaves machine words for GMP, and 2**64; in bases of one
+    family, so that the answers stay short."""
+    families = [(2, [2, 4, 8, 16, 32]), (3, [3, 9, 27]), (6, [6, 36])]
+    for root, bases in families:
+        for m in bases:
+            for n in bases:
+                for bits in (58, 64):
+                    middle = round(bits / math.log2(m))
+                    for length in range(middle - 2, middle + 3):
+                        run = "".join(rng.choice(DIGITS[:m])
+                                      for _ in range(length))
+                        split = rng.randint(1, length - 1)
+                        for entry in (run, "'" + run,
+                                      run[:split] + "'" + run[split:],
+                                      DIGITS[m - 1] * length):
+                            yield m, n, entry
+
+
 def main():
     exe, console = from_args()
     rng = random.Random(20261214)
     cases = []
-    while len(cases) < CASES:
+    for m, n, entry in boundary_cases(rng):
+        v = value(entry, m)
+        digits = expand(v, n)
+        if digits is not None:
+            cases.append((m, n, entry, v, digits))
+    boundary = len(cases)
+    while len(cases) < boundary + CASES:
         m, n = random_bases(rng)
         entry = random_entry(rng, m)
         v = value(entry, m)

@@ -1,0 +1,152 @@
+#include "radix/order.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "radix/word.h"
+
+namespace numerica {
+namespace {
+
+mpz_class Big(std::uint64_t value) {
+  mpz_class x;
+  SetWord(x, value);
+  return x;
+}
+
+TEST(FactorBase, ListsDistinctPrimesWithExponents) {
+  struct FactorCase {
+    int n;
+    std::vector<std::pair<unsigned long, std::uint64_t>> factors;
+  };
+  const FactorCase cases[] = {
+      {2, {{2, 1}}},
+      {31, {{31, 1}}},
+      {32, {{2, 5}}},
+      {12, {{2, 2}, {3, 1}}},
+      {30, {{2, 1}, {3, 1}, {5, 1}}},
+      {36, {{2, 2}, {3, 2}}},
+  };
+  for (const FactorCase& c : cases) {
+    const BasePrimes& factors = FactorBase(c.n);
+    ASSERT_EQ(factors.count, static_cast<int>(c.factors.size())) << c.n;
+    for (std::size_t i = 0; i < c.factors.size(); ++i) {
+      EXPECT_EQ(factors.primes.at(i), c.factors[i].first) << c.n;
+      EXPECT_EQ(factors.exponents.at(i), c.factors[i].second) << c.n;
+    }
+  }
+}
+
+TEST(RemoveBasePrimes, GivesTheNonRecurringLength) {
+  struct RemoveCase {
+    int n;
+    std::uint64_t den;
+    std::uint64_t s;
+    std::uint64_t rest;
+  };
+  const RemoveCase cases[] = {
+      {10, 1, 0, 1},
+      {10, 7, 0, 7},
+      {10, 8, 3, 1},
+      {10, 3 * 125, 3, 3},
+      {4, 32, 3, 1},  // five 2s need three digits of base 4
+      {36, 2 * 27 * 11, 2, 11},
+      {2, kWordLimit - 1, 0, kWordLimit - 1},
+      {2, kWordLimit / 2, kWordBits - 1, 1},
+  };
+  for (const RemoveCase& c : cases) {
+    std::uint64_t word = c.den;
+    EXPECT_EQ(WordRemoveBasePrimes(c.n, word), c.s) << c.den << " base " << c.n;
+    EXPECT_EQ(word, c.rest) << c.den << " base " << c.n;
+    mpz_class big = Power(7, 30) * Big(c.den);  // 7 is no prime of these bases
+    EXPECT_EQ(RemoveBasePrimes(c.n, big), c.s) << c.den << " base " << c.n;
+    EXPECT_EQ(big, Power(7, 30) * Big(c.rest)) << c.den << " base " << c.n;
+  }
+}
+
+// Both variants, against a table: short orders found by plain steps, long
+// ones by giant steps, and limits just under and at the order.
+TEST(MultiplicativeOrder, FindsTheOrderUpToTheLimit) {
+  struct OrderCase {
+    int n;
+    std::uint64_t b;
+    std::uint64_t limit;
+    std::uint64_t order;
+  };
+  const OrderCase cases[] = {
+      {10, 7, 100, 6},
+      {10, 7, 6, 6},
+      {10, 7, 5, 0},
+      {10, 7, 0, 0},
+      {2, 3, 1, 0},
+      {36, 35, 1, 1},
+      {10, 1000171, 10'000'000, 1000170},
+      {10, 1000171, 1000169, 0},
+      {10, 9999943, 10'000'000, 9999942},
+      {10, 10000019, 10'000'000, 0},
+      {2, kWordLimit - 1, 10'000'000, kWordBits},
+      {2, kWordLimit + 1, 10'000'000, 2 * kWordBits},
+      {3, kWordLimit / 2, 10'000'000, kWordLimit / 8},  // past the limit: 0
+  };
+  for (const OrderCase& c : cases) {
+    const std::uint64_t expected =
+        c.order <= c.limit ? c.order : 0;  // an order past the limit is none
+    const mpz_class b = Big(c.b);
+    EXPECT_EQ(MultiplicativeOrder(c.n, b, c.limit), expected)
+        << c.n << " mod " << c.b << " up to " << c.limit;
+    if (c.b < kWordLimit) {
+      EXPECT_EQ(WordMultiplicativeOrder(c.n, c.b, c.limit), expected)
+          << c.n << " mod " << c.b << " up to " << c.limit;
+    }
+  }
+}
+
+// Random moduli against a plain search, the limit straddling the order.
+TEST(MultiplicativeOrder, VariantsAgreeWithPlainSearch) {
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 300; ++i) {
+    const int n = std::uniform_int_distribution<int>(2, 36)(random);
+    std::uint64_t b =
+        std::uniform_int_distribution<std::uint64_t>(2, 200'000)(random);
+    WordRemoveBasePrimes(n, b);
+    if (b == 1) continue;
+    std::uint64_t order = 1;
+    for (std::uint64_t x = n % b; x != 1; x = x * n % b) ++order;
+    for (const std::uint64_t limit : {order - 1, order, 4 * order}) {
+      const std::uint64_t expected = order <= limit ? order : 0;
+      EXPECT_EQ(WordMultiplicativeOrder(n, b, limit), expected)
+          << n << " mod " << b << " up to " << limit;
+      EXPECT_EQ(MultiplicativeOrder(n, Big(b), limit), expected)
+          << n << " mod " << b << " up to " << limit;
+    }
+  }
+}
+
+TEST(SmallPrimesExceed, ProvesOnlyWhatThePrimePowersShow) {
+  struct BoundCase {
+    int n;
+    mpz_class b;
+    bool exceeds;
+  };
+  const BoundCase cases[] = {
+      // 3 has order 2^198 modulo 2^200.
+      {3, Power(2, 200), true},
+      // 10 has order 3^12 modulo 3^14 and 3^13 modulo 3^15, times 13 from
+      // (10^13 - 1) / 9, which these primes cannot see.
+      {10, Power(3, 14) * 1111111111111UL, false},
+      {10, Power(3, 15) * 1111111111111UL, true},
+      // No prime below 100 at all.
+      {2, Power(10, 20) - 1, false},
+      {10, 7, false},
+  };
+  for (const BoundCase& c : cases) {
+    EXPECT_EQ(SmallPrimesExceed(c.n, c.b, 10'000'000), c.exceeds)
+        << c.b << " base " << c.n;
+  }
+}
+
+}  // namespace
+}  // namespace numerica
