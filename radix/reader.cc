@@ -93,18 +93,23 @@ void GmpFraction(int m, std::string_view head, std::string_view tail,
   mpz_class removed;
   for (int i = 0; i < factors.count; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    const mpz_class prime = factors.primes[k];
+    const unsigned long p = factors.primes[k];
     const std::uint64_t in_den = factors.exponents[k] * head.size();
-    const std::uint64_t in_num =
-        mpz_remove(removed.get_mpz_t(), num.get_mpz_t(), prime.get_mpz_t());
-    if (in_num <= in_den) {
-      mpz_swap(num.get_mpz_t(), removed.get_mpz_t());
-      den *=
-          Power(factors.primes[k], static_cast<unsigned long>(in_den - in_num));
-    } else {
-      mpz_divexact(num.get_mpz_t(), num.get_mpz_t(),
-                   Power(factors.primes[k], static_cast<unsigned long>(in_den))
-                       .get_mpz_t());
+    // mpz_remove costs a long time even when p does not divide at all.
+    std::uint64_t in_num = 0;
+    if (mpz_divisible_ui_p(num.get_mpz_t(), p) != 0) {
+      const mpz_class prime = p;
+      in_num =
+          mpz_remove(removed.get_mpz_t(), num.get_mpz_t(), prime.get_mpz_t());
+      if (in_num <= in_den) {
+        mpz_swap(num.get_mpz_t(), removed.get_mpz_t());
+      } else {
+        mpz_divexact(num.get_mpz_t(), num.get_mpz_t(),
+                     Power(p, static_cast<unsigned long>(in_den)).get_mpz_t());
+      }
+    }
+    if (in_num < in_den) {
+      den *= Power(p, static_cast<unsigned long>(in_den - in_num));
     }
   }
   mpz_swap(f.Num.get_mpz_t(), num.get_mpz_t());

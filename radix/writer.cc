@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 
 #include "radix/digits.h"
 #include "radix/order.h"
@@ -56,6 +57,42 @@ char* LongDivision(char* out, std::uint64_t count, int n,
 // only with the square root of the limit.
 constexpr std::uint64_t kCycleSearchDigits = 4096;
 
+struct CycleSearch {
+  std::uint64_t written;
+  bool closed;  // the remainder came back after the `written` digits
+};
+
+// Writes the digits of r / divisor.d in base n from `out` on until the
+// remainder r comes back, at most `count` of them.
+CycleSearch SearchCycle(int n, const WordDivisor& divisor, std::uint64_t& r,
+                        char* out, std::uint64_t count) {
+  const std::uint64_t start = r;
+  const auto base = static_cast<std::uint64_t>(n);
+  std::uint64_t i = 0;
+  // Two digits a step where r n^2 fits, halving the chain of dependent
+  // multiplications. The remainder is seen at even counts only, so a cycle
+  // of odd length t first shows at 2t; the digits then repeat after t.
+  if (divisor.d <= std::numeric_limits<std::uint64_t>::max() / (base * base)) {
+    const std::uint64_t square = base * base;
+    const std::uint64_t inverse = ((std::uint64_t{1} << 32) + base - 1) / base;
+    while (i + 2 <= count) {
+      const std::uint64_t pair = DivideWord(r * square, divisor, r);
+      const std::uint64_t high = (pair * inverse) >> 32;  // exact: pair < n^2
+      out[i++] = kDigitChars[high];
+      out[i++] = kDigitChars[pair - high * base];
+      if (r == start) {
+        const std::uint64_t half = i / 2;
+        return {std::memcmp(out, out + half, half) == 0 ? half : i, true};
+      }
+    }
+  }
+  while (i < count) {
+    out[i++] = kDigitChars[DivideWord(r * base, divisor, r)];
+    if (r == start) return {i, true};
+  }
+  return {i, false};
+}
+
 // Num/Den with 0 < Num < Den < kWordLimit.
 bool WordExpansion(int n, std::uint64_t num, std::uint64_t den,
                    std::string& text) {
@@ -68,28 +105,27 @@ bool WordExpansion(int n, std::uint64_t num, std::uint64_t den,
   LongDivision(text.data(), s, n, divisor, r);
   if (rest == 1) return true;
 
-  const std::uint64_t limit = kMaxExpansionDigits - s;
-  const std::uint64_t start = r;
   text += kRecurringMark;
-  const auto base = static_cast<std::uint64_t>(n);
-  const std::uint64_t search = std::min(kCycleSearchDigits, limit);
+  const std::uint64_t limit = kMaxExpansionDigits - s;
   std::array<char, kCycleSearchDigits> cycle;
-  for (std::uint64_t t = 0; t < search;) {
-    cycle[t++] = kDigitChars[DivideWord(r * base, divisor, r)];
-    if (r == start) {
-      text.append(cycle.data(), t);
-      return true;
-    }
+  const CycleSearch search = SearchCycle(n, divisor, r, cycle.data(),
+                                         std::min(kCycleSearchDigits, limit));
+  if (search.closed) {
+    text.append(cycle.data(), search.written);
+    return true;
   }
-  text.append(cycle.data(), search);
   const std::uint64_t t = WordMultiplicativeOrder(n, rest, limit);
   if (t == 0) {
     text.clear();
     return false;
   }
-  const std::size_t written = text.size();
-  text.resize(written + (t - search));
-  LongDivision(text.data() + written, t - search, n, divisor, r);
+  // An odd cycle longer than half the search may have passed unseen.
+  text.append(cycle.data(), std::min(t, search.written));
+  if (t > search.written) {
+    const std::size_t written = text.size();
+    text.resize(written + (t - search.written));
+    LongDivision(text.data() + written, t - search.written, n, divisor, r);
+  }
   return true;
 }
 

@@ -176,6 +176,19 @@ TEST(FractionToDigits, MatchesLongDivisionAtTheWordBoundary) {
   }
 }
 
+// Cycles whose length in base 10 is odd or even, within the first search
+// window of long division or past it, where the order search takes over:
+// 1533 (3067), 2055 (4111), 3010 (3011), 4098 (4099).
+TEST(FractionToDigits, MatchesLongDivisionAroundTheCycleSearch) {
+  for (const unsigned long den : {3067UL, 4111UL, 3011UL, 4099UL, 8 * 4111UL}) {
+    for (const unsigned long num : {1UL, den - 1}) {
+      const Fraction f = Reduced(num, den);
+      EXPECT_EQ(Digits(10, f), LongDivisionDigits(10, f))
+          << f.Num << "/" << f.Den;
+    }
+  }
+}
+
 TEST(FractionToDigits, ReadsBackAsTheSameFraction) {
   std::mt19937_64 random(7);
   gmp_randclass big(gmp_randinit_default);
