@@ -27,6 +27,15 @@ std::string Digits(int n, const Fraction& f) {
   return text;
 }
 
+// FractionToDigits, and its GMP route alone, against long division.
+void ExpectBothRoutesMatchLongDivision(int n, const Fraction& f) {
+  const std::string digits = LongDivisionDigits(n, f);
+  EXPECT_EQ(Digits(n, f), digits) << f.Num << "/" << f.Den << " in base " << n;
+  std::string gmp = "stale";
+  EXPECT_TRUE(FractionToDigitsInGmp(n, f, gmp));
+  EXPECT_EQ(gmp, digits) << f.Num << "/" << f.Den << " in base " << n;
+}
+
 struct WriteCase {
   int n;
   Fraction f;
@@ -131,13 +140,7 @@ TEST(FractionToDigits, MatchesLongDivision) {
               mpz_class(big.get_z_bits(300) + 1).get_mpz_t());
       den = cycle / den * Power(static_cast<unsigned long>(n), i % 3);
     }
-    const Fraction f = Reduced(big.get_z_range(den), den);
-    const std::string digits = LongDivisionDigits(n, f);
-    EXPECT_EQ(Digits(n, f), digits)
-        << f.Num << "/" << f.Den << " in base " << n;
-    std::string gmp;
-    EXPECT_TRUE(FractionToDigitsInGmp(n, f, gmp));
-    EXPECT_EQ(gmp, digits) << f.Num << "/" << f.Den << " in base " << n;
+    ExpectBothRoutesMatchLongDivision(n, Reduced(big.get_z_range(den), den));
   }
 }
 
@@ -161,14 +164,8 @@ TEST(FractionToDigits, MatchesLongDivisionAtTheWordBoundary) {
            {mpz_class(power - 1), power, mpz_class(power + 1)}) {
         for (const mpz_class& num :
              {mpz_class(1), mpz_class(den - 1), mpz_class(den / 3)}) {
-          const Fraction f = Reduced(num, den);
           for (const int n : family.bases) {
-            const std::string digits = LongDivisionDigits(n, f);
-            EXPECT_EQ(Digits(n, f), digits)
-                << f.Num << "/" << f.Den << " in base " << n;
-            std::string gmp;
-            EXPECT_TRUE(FractionToDigitsInGmp(n, f, gmp));
-            EXPECT_EQ(gmp, digits) << f.Num << "/" << f.Den << " in base " << n;
+            ExpectBothRoutesMatchLongDivision(n, Reduced(num, den));
           }
         }
       }
@@ -182,9 +179,7 @@ TEST(FractionToDigits, MatchesLongDivisionAtTheWordBoundary) {
 TEST(FractionToDigits, MatchesLongDivisionAroundTheCycleSearch) {
   for (const unsigned long den : {3067UL, 4111UL, 3011UL, 4099UL, 8 * 4111UL}) {
     for (const unsigned long num : {1UL, den - 1}) {
-      const Fraction f = Reduced(num, den);
-      EXPECT_EQ(Digits(10, f), LongDivisionDigits(10, f))
-          << f.Num << "/" << f.Den;
+      ExpectBothRoutesMatchLongDivision(10, Reduced(num, den));
     }
   }
 }
