@@ -19,7 +19,7 @@ inline constexpr std::uint64_t kWordLimit = std::uint64_t{1} << kWordBits;
 // or must take GMP's throughout (to check one against the other).
 enum class Route { kFastest, kGmpOnly };
 
-__extension__ typedef unsigned __int128 WideWord;
+__extension__ using WideWord = unsigned __int128;
 
 // Whether 0 <= x < kWordLimit.
 inline bool FitsWord(const mpz_class& x) {
