@@ -1,7 +1,9 @@
 #include "radix/order.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <utility>
 #include <vector>
@@ -59,6 +61,9 @@ constexpr BasePrimes Factor(int n) {
     const auto i = static_cast<std::size_t>(factors.count++);
     factors.primes.at(i) = p;
     factors.exponents.at(i) = e;
+    std::uint64_t inverse = p;  // Newton's iteration doubles the bits right
+    for (int bits = 3; bits < 64; bits *= 2) inverse *= 2 - p * inverse;
+    factors.inverses.at(i) = inverse;
   }
   return factors;
 }
@@ -104,7 +109,20 @@ std::uint64_t WordRemoveBasePrimes(int n, std::uint64_t& rest) {
     const auto k = static_cast<std::size_t>(i);
     const std::uint64_t p = factors.primes[k];
     std::uint64_t v = 0;
-    for (; rest % p == 0; rest /= p) ++v;
+    if (p == 2) {
+      v = static_cast<std::uint64_t>(std::countr_zero(rest));
+      rest >>= v;
+    } else {
+      // For odd p, rest times the inverse of p modulo 2^64 is rest / p when
+      // p divides rest, and too large to be a quotient when it does not: a
+      // test without a hardware division.
+      const std::uint64_t inverse = factors.inverses[k];
+      const std::uint64_t most = std::numeric_limits<std::uint64_t>::max() / p;
+      for (std::uint64_t q = rest * inverse; q <= most; q = rest * inverse) {
+        rest = q;
+        ++v;
+      }
+    }
     const std::uint64_t e = factors.exponents[k];
     s = std::max(s, (v + e - 1) / e);
   }

@@ -20,6 +20,7 @@ struct BasePrimes {
   int count = 0;
   std::array<unsigned long, 3> primes{};
   std::array<std::uint64_t, 3> exponents{};
+  std::array<std::uint64_t, 3> inverses{};  // of odd primes, modulo 2^64
 };
 const BasePrimes& FactorBase(int n);
 
