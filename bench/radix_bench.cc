@@ -58,10 +58,13 @@ BENCHMARK(BM_MpzSetStr)
     ->Arg(100000)
     ->Unit(benchmark::kMicrosecond);
 
-void Write(benchmark::State& state, int n, const Fraction& f) {
+using Writer = bool(int, const Fraction&, std::string&);
+
+void Write(benchmark::State& state, int n, const Fraction& f,
+           Writer* writer = FractionToDigits) {
   std::string text;
   for (auto _ : state) {
-    const bool written = FractionToDigits(n, f, text);
+    const bool written = writer(n, f, text);
     benchmark::DoNotOptimize(written);
   }
   state.counters["digits"] = static_cast<double>(text.size());
@@ -72,6 +75,13 @@ void BM_Write_MillionDigitCycle(benchmark::State& state) {
   Write(state, 10, {1, 1000171});
 }
 BENCHMARK(BM_Write_MillionDigitCycle)->Unit(benchmark::kMillisecond);
+
+// The same answer by GMP's route, the one a denominator beyond a machine word
+// takes.
+void BM_WriteInGmp_MillionDigitCycle(benchmark::State& state) {
+  Write(state, 10, {1, 1000171}, FractionToDigitsInGmp);
+}
+BENCHMARK(BM_WriteInGmp_MillionDigitCycle)->Unit(benchmark::kMillisecond);
 
 // Baseline: one mpz_get_str of a number with as many digits.
 void BM_MpzGetStr_MillionDigits(benchmark::State& state) {
