@@ -1,5 +1,7 @@
 #include "radix/reader.h"
 
+#include <algorithm>
+#include <array>
 #include <numeric>
 #include <string>
 
@@ -88,28 +90,37 @@ void GmpFraction(int m, std::string_view head, std::string_view tail,
     f.Den = 1;
     return;
   }
-  mpz_class den = repeat;
   const BasePrimes& factors = FactorBase(m);
+  std::array<std::uint64_t, 3> kept{};  // the powers of m's primes in Den
+  bool any_removed = false;
   mpz_class removed;
   for (int i = 0; i < factors.count; ++i) {
     const auto k = static_cast<std::size_t>(i);
     const unsigned long p = factors.primes[k];
     const std::uint64_t in_den = factors.exponents[k] * head.size();
+    kept[k] = in_den;
     // mpz_remove costs a long time even when p does not divide at all.
-    std::uint64_t in_num = 0;
-    if (mpz_divisible_ui_p(num.get_mpz_t(), p) != 0) {
-      const mpz_class prime = p;
-      in_num =
-          mpz_remove(removed.get_mpz_t(), num.get_mpz_t(), prime.get_mpz_t());
-      if (in_num <= in_den) {
-        mpz_swap(num.get_mpz_t(), removed.get_mpz_t());
-      } else {
-        mpz_divexact(num.get_mpz_t(), num.get_mpz_t(),
-                     Power(p, static_cast<unsigned long>(in_den)).get_mpz_t());
-      }
+    if (in_den == 0 || mpz_divisible_ui_p(num.get_mpz_t(), p) == 0) continue;
+    const mpz_class prime = p;
+    const std::uint64_t in_num =
+        mpz_remove(removed.get_mpz_t(), num.get_mpz_t(), prime.get_mpz_t());
+    if (in_num <= in_den) {
+      mpz_swap(num.get_mpz_t(), removed.get_mpz_t());
+    } else {
+      mpz_divexact(num.get_mpz_t(), num.get_mpz_t(),
+                   Power(p, static_cast<unsigned long>(in_den)).get_mpz_t());
     }
-    if (in_num < in_den) {
-      den *= Power(p, static_cast<unsigned long>(in_den - in_num));
+    kept[k] -= std::min(in_num, in_den);
+    any_removed = true;
+  }
+  // Usually nothing is removed, and m^a is one power rather than several.
+  mpz_class den = repeat;
+  if (!any_removed) {
+    den *= Power(base, static_cast<unsigned long>(head.size()));
+  } else {
+    for (int i = 0; i < factors.count; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      den *= Power(factors.primes[k], static_cast<unsigned long>(kept[k]));
     }
   }
   mpz_swap(f.Num.get_mpz_t(), num.get_mpz_t());
