@@ -64,7 +64,7 @@ TEST(FractionToDigits, WritesShortestParts) {
       {12, {1, 2}, "6"},
       {6, {1, 4}, "13"},
       {4, {1, 32}, "002"},  // 4 = 2^2: five 2s need three digits
-      {10, {1, 99999999999999999UL}, "'00000000000000001"},
+      {10, {1, mpz_class("99999999999999999")}, "'00000000000000001"},
       {10, {1, Power(10, 40)}, std::string(39, '0') + "1"},
   };
   for (const WriteCase& c : cases) {
@@ -99,8 +99,8 @@ TEST(FractionToDigits, RefusesExpansionsOverTheLimit) {
       // order too long at once. 10 has order 3^12 modulo 3^14 and 13 modulo
       // 1111111111111 (= (10^13 - 1) / 9): 6,908,733 digits in all; with 3^15
       // it is 3^13 * 13, too many.
-      {10, {1, Power(3, 14) * 1111111111111UL}, true},
-      {10, {1, Power(3, 15) * 1111111111111UL}, false},
+      {10, {1, Power(3, 14) * mpz_class("1111111111111")}, true},
+      {10, {1, Power(3, 15) * mpz_class("1111111111111")}, false},
       {3, {1, Power(2, 200)}, false},  // 3 has order 2^198 modulo 2^200
   };
   for (const LimitCase& c : cases) {
