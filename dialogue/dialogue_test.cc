@@ -67,12 +67,14 @@ TEST(ShowSafely, LeavesNoControlForTheTerminal) {
   }
 }
 
-// Runs the dialogue on `input` with output into a file that cannot take it.
+// Runs the dialogue with output into a file that cannot take it.
 TEST(RunDialogue, ReportsOutputThatCannotBeWritten) {
-  std::string input = "10 2\n5\n\n0 0\n";
-  std::FILE* in = fmemopen(input.data(), input.size(), "r");
   std::FILE* out = std::fopen("/dev/full", "w");
-  ASSERT_NE(out, nullptr);
+  if (out == nullptr) GTEST_SKIP() << "no /dev/full here";
+  std::FILE* in = std::tmpfile();
+  ASSERT_NE(in, nullptr);
+  (void)std::fputs("10 2\n5\n\n0 0\n", in);
+  std::rewind(in);
   std::FILE* err = std::tmpfile();
   EXPECT_EQ(RunDialogue(in, out, err, false), 1);
   std::rewind(err);

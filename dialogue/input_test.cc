@@ -74,12 +74,24 @@ TEST(ParseBaseToken, SortsOutTheRest) {
   }
 }
 
+// A temporary file that holds `bytes`, ready to be read from the start.
+std::FILE* FileWith(const std::string& bytes) {
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr) return nullptr;
+  (void)std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::rewind(file);
+  return file;
+}
+
 // Reads `bytes` with `read` until input has ended, collecting what each call
 // gave; a read that meets the end gives an empty item.
 template <typename Read>
 std::vector<std::string> ReadAll(const std::string& bytes, Read read) {
-  std::FILE* file =
-      fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r");
+  std::FILE* file = FileWith(bytes);
+  if (file == nullptr) {
+    ADD_FAILURE() << "no temporary file";
+    return {};
+  }
   Input in{.file = file};
   std::vector<std::string> items;
   std::string item;
@@ -148,8 +160,8 @@ TEST(ReadToken, SkipsBlanksAcrossLinesAndCutsAt32Bytes) {
 }
 
 TEST(DiscardLine, StopsAfterTheLineEnd) {
-  std::string bytes = "rest of line\r\nnext\r";
-  std::FILE* file = fmemopen(bytes.data(), bytes.size(), "r");
+  std::FILE* file = FileWith("rest of line\r\nnext\r");
+  ASSERT_NE(file, nullptr);
   Input in{.file = file};
   std::string line;
   DiscardLine(in);

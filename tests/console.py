@@ -4,6 +4,7 @@ The expected dialogues are written once, as text with "\\n" line ends;
 `Console` renders them for the UTF-8 build or for the Shift_JIS (CP932,
 CR LF) build.
 """
+import os
 import sys
 
 TITLE = ("ヌメリカ（小数）\nｍ進法→ｎ進法\n\n"
@@ -22,8 +23,9 @@ def answer(n, fraction, digits):
 
 
 class Console:
-    def __init__(self, shift_jis):
+    def __init__(self, shift_jis, runner=()):
         self.shift_jis = shift_jis
+        self.runner = list(runner)  # what starts the executable, if anything
         self.encoding = "cp932" if shift_jis else "utf-8"
         self.line_end = "\r\n" if shift_jis else "\n"
         self.input_line_end = "\r" if shift_jis else "\n"
@@ -57,9 +59,23 @@ class Console:
         return "".join(f"<{b:02X}>" for b in raw).encode()
 
 
+def command(exe, console, *args):
+    """The command line that runs `exe`, under the build's runner."""
+    return [*console.runner, exe, *args]
+
+
 def from_args():
-    """The executable and the console of the build, from the command line."""
+    """The executable and the console of the build, from the command line:
+    --shift-jis for the code page 932 console, --wine PREFIX for a Windows
+    build run under Wine with its prefix in the folder PREFIX."""
     args = sys.argv[1:]
     shift_jis = "--shift-jis" in args
+    runner = []
+    if "--wine" in args:
+        at = args.index("--wine")
+        os.environ["WINEPREFIX"] = args[at + 1]
+        del args[at:at + 2]
+        runner = [os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                               "..", "scripts", "wine")]
     exe = [a for a in args if a != "--shift-jis"][0]
-    return exe, Console(shift_jis)
+    return exe, Console(shift_jis, runner)

@@ -8,7 +8,7 @@ import subprocess
 import sys
 import unittest
 
-from console import BASES, TITLE, answer, from_args, number
+from console import BASES, TITLE, answer, command, from_args, number
 
 EXE, CONSOLE = None, None
 UTF8, SHIFT_JIS = "utf8", "shift_jis"
@@ -105,7 +105,7 @@ class Dialogue(unittest.TestCase):
             if build not in builds:
                 continue
             with self.subTest(name):
-                result = subprocess.run([EXE], input=CONSOLE.input(*stdin),
+                result = subprocess.run(EXE, input=CONSOLE.input(*stdin),
                                         capture_output=True, timeout=60)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(result.stdout,
@@ -133,14 +133,14 @@ class Dialogue(unittest.TestCase):
 
     def test_output_that_cannot_be_written(self):
         with open("/dev/full", "wb") as full:
-            result = subprocess.run([EXE], input=CONSOLE.input("10 3\n5\n\n0 0\n"),
+            result = subprocess.run(EXE, input=CONSOLE.input("10 3\n5\n\n0 0\n"),
                                     stdout=full, stderr=subprocess.PIPE,
                                     timeout=60)
         self.assertEqual(result.returncode, 1)
         self.assertTrue(result.stderr.startswith(b"numerica: "), result.stderr)
 
     def test_standard_output_closed(self):
-        result = subprocess.run([EXE], input=CONSOLE.input("10 3\n5\n\n0 0\n"),
+        result = subprocess.run(EXE, input=CONSOLE.input("10 3\n5\n\n0 0\n"),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                 preexec_fn=lambda: os.close(1), timeout=60)
         self.assertEqual(result.returncode, 1)
@@ -149,7 +149,7 @@ class Dialogue(unittest.TestCase):
     def test_reader_gone(self):
         # Enough answers to fill the pipe after its reader has left.
         batch = CONSOLE.input("10 2\n" + "1\n" * 100_000 + "\n0 0\n")
-        process = subprocess.Popen([EXE], stdin=subprocess.PIPE,
+        process = subprocess.Popen(EXE, stdin=subprocess.PIPE,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         process.stdout.close()
         _, err = process.communicate(batch, timeout=60)
@@ -157,7 +157,7 @@ class Dialogue(unittest.TestCase):
         self.assertTrue(err.startswith(b"numerica: "), err)
 
     def test_standard_input_closed(self):
-        result = subprocess.run([EXE], stdin=subprocess.DEVNULL,
+        result = subprocess.run(EXE, stdin=subprocess.DEVNULL,
                                 capture_output=True, preexec_fn=lambda: os.close(0),
                                 timeout=60)
         self.assertEqual(result.returncode, 1)
@@ -167,7 +167,7 @@ class Dialogue(unittest.TestCase):
     def test_input_that_cannot_be_read(self):
         directory = os.open(".", os.O_RDONLY)
         try:
-            result = subprocess.run([EXE], stdin=directory, capture_output=True,
+            result = subprocess.run(EXE, stdin=directory, capture_output=True,
                                     timeout=60)
         finally:
             os.close(directory)
@@ -177,5 +177,6 @@ class Dialogue(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    EXE, CONSOLE = from_args()
+    exe, CONSOLE = from_args()
+    EXE = command(exe, CONSOLE)  # the command line that runs the build
     unittest.main(argv=sys.argv[:1])

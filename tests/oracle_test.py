@@ -12,7 +12,7 @@ import subprocess
 import sys
 from fractions import Fraction
 
-from console import BASES, TITLE, from_args, number
+from console import BASES, TITLE, command, from_args, number
 
 DIGITS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
 CASES = 4000
@@ -114,7 +114,7 @@ def main():
         BASES + number(m) + f"{v.numerator}/{v.denominator}\n"
         f"{n}進法では 0.{digits}\n" + number(m) + "\n"
         for m, n, entry, v, digits in cases) + BASES
-    result = subprocess.run([exe], input=console.input(stdin + "0 0\n"),
+    result = subprocess.run(command(exe, console), input=console.input(stdin + "0 0\n"),
                             capture_output=True, timeout=600)
     got = result.stdout
     want = console.output(TITLE + expected)
