@@ -11,6 +11,12 @@ namespace numerica {
 
 struct Console;
 
+// Readies the standard streams before anything is read or written: a write
+// to a reader that has gone away is an error to report rather than a signal
+// that ends the program, and on Windows the streams carry the program's
+// bytes as they are, with no translation of line ends.
+void PrepareStandardStreams();
+
 // Which question a line answers; each keeps its own history of lines.
 enum class Question { kBases, kEntry };
 

@@ -6,9 +6,14 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// windows.h makes WriteConsole a macro for WriteConsoleA or WriteConsoleW;
+// this file defines the program's own.
+#undef WriteConsole
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 
 #include "dialogue/console.h"
 #include "dialogue/console_windows.h"
@@ -46,10 +51,13 @@ void AppendHex(unsigned char byte, std::wstring& wide) {
   wide += L'>';
 }
 
+// Older consoles refuse one large write; a few thousand characters a call.
+constexpr std::size_t kMaxWrite = 1 << 14;
+
 bool WriteWide(HANDLE out, std::wstring_view wide) {
   while (!wide.empty()) {
+    const auto count = static_cast<DWORD>(std::min(wide.size(), kMaxWrite));
     DWORD written = 0;
-    const auto count = static_cast<DWORD>(std::min<std::size_t>(wide.size(), 1 << 14));
     if (WriteConsoleW(out, wide.data(), count, &written, nullptr) == 0 ||
         written == 0) {
       errno = EIO;
@@ -85,13 +93,13 @@ std::size_t AppendWide(std::string_view bytes, bool more_follow,
 
 std::string ToConsoleBytes(std::wstring_view wide) {
   if (wide.empty()) return {};
-  const auto size = static_cast<int>(wide.size());
-  std::string bytes(static_cast<std::size_t>(size) * 2, '\0');
+  // At most two bytes a UTF-16 unit, a lone surrogate's "?" included.
+  std::string bytes(wide.size() * 2, '\0');
   const int length =
-      WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, wide.data(), size,
-                          bytes.data(), static_cast<int>(bytes.size()), "?",
-                          nullptr);
-  bytes.resize(static_cast<std::size_t>(length));
+      WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, wide.data(),
+                          static_cast<int>(wide.size()), bytes.data(),
+                          static_cast<int>(bytes.size()), "?", nullptr);
+  bytes.resize(static_cast<std::size_t>(std::max(length, 0)));
   return bytes;
 }
 
@@ -128,20 +136,20 @@ bool ReadConsoleLine(Console& console, std::string_view prompt,
                      Question /*question*/, std::string& line) {
   // The console keeps its own history of typed lines (F7, the arrow keys).
   if (!WriteConsole(console, prompt)) return false;
+  constexpr std::wstring_view kLineEnd = L"\r\n";
   std::wstring typed;
-  while (typed.empty() || typed.back() != L'\n') {
+  while (!typed.ends_with(L'\n')) {
     wchar_t buffer[1024];
     DWORD count = 0;
-    if (ReadConsoleW(console.in, buffer, 1024, &count, nullptr) == 0 ||
-        count == 0) {
+    const BOOL read =
+        ReadConsoleW(console.in, buffer, std::size(buffer), &count, nullptr);
+    if (read == 0 || count == 0) {
       if (typed.empty()) return false;
       break;
     }
     typed.append(buffer, count);
   }
-  while (!typed.empty() && (typed.back() == L'\n' || typed.back() == L'\r')) {
-    typed.pop_back();
-  }
+  if (typed.ends_with(kLineEnd)) typed.resize(typed.size() - kLineEnd.size());
   line = ToConsoleBytes(typed);
   return true;
 }

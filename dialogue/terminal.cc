@@ -60,6 +60,11 @@ struct Console {
 #endif
 };
 
+void PrepareStandardStreams() {
+  // A reader that has gone away is a write error to report, not a signal.
+  (void)std::signal(SIGPIPE, SIG_IGN);
+}
+
 bool WriteConsole(Console& console, std::string_view bytes) {
   if (!bytes.empty()) {
     (void)std::fwrite(bytes.data(), 1, bytes.size(), console.out);

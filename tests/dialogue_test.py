@@ -122,7 +122,7 @@ class Dialogue(unittest.TestCase):
                 (["\x1b[2J"], 2, b"", CONSOLE.output("numerica: 不明な引数です: ^[[2J")),
         ]:
             with self.subTest(args):
-                result = subprocess.run([EXE, *args], input=b"10 3\n5\n",
+                result = subprocess.run([*EXE, *args], input=b"10 3\n5\n",
                                         capture_output=True, timeout=60)
                 self.assertEqual(result.returncode, status, result.stderr)
                 self.assertTrue(result.stdout.startswith(out), result.stdout)
