@@ -12,9 +12,7 @@
 namespace numerica {
 namespace {
 
-void Put(std::FILE* file, std::string_view text) {
-  (void)std::fwrite(text.data(), 1, text.size(), file);
-}
+void Put(std::FILE* file, std::string_view text) { WriteText(file, text); }
 
 // --help and --version: a failed write still fails the command.
 int Finish(std::FILE* out) { return std::fflush(out) == 0 ? 0 : 1; }

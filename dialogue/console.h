@@ -17,6 +17,12 @@ struct Console;
 // bytes as they are, with no translation of line ends.
 void PrepareStandardStreams();
 
+// Writes `bytes` (in the build's encoding) to `file` outside the dialogue
+// (the usage, a report on standard error): as bytes, or at a Windows console
+// as the characters they stand for. A failed write through stdio shows in
+// ferror(file).
+void WriteText(std::FILE* file, std::string_view bytes);
+
 // Which question a line answers; each keeps its own history of lines.
 enum class Question { kBases, kEntry };
 

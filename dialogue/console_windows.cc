@@ -103,6 +103,18 @@ std::string ToConsoleBytes(std::wstring_view wide) {
   return bytes;
 }
 
+void WriteText(std::FILE* file, std::string_view bytes) {
+  const HANDLE handle = HandleOf(file);
+  if (!IsConsole(handle)) {
+    if (!bytes.empty()) (void)std::fwrite(bytes.data(), 1, bytes.size(), file);
+    return;
+  }
+  (void)std::fflush(file);  // what stdio holds goes first
+  std::wstring wide;
+  (void)AppendWide(bytes, false, wide);
+  (void)WriteWide(handle, wide);  // the console shows what it could
+}
+
 void PrepareStandardStreams() {
   for (std::FILE* file : {stdin, stdout, stderr}) {
     (void)_setmode(_fileno(file), _O_BINARY);  // fails only on a closed one

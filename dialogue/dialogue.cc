@@ -199,9 +199,9 @@ bool AskBases(Session& s) {
 
 // The last word: if standard error fails too, there is no one left to tell.
 void Report(std::FILE* err, std::string_view text, int error) {
-  (void)std::fwrite(text.data(), 1, text.size(), err);
-  (void)std::fputs(std::strerror(error), err);
-  (void)std::fwrite(texts::kLineEnd.data(), 1, texts::kLineEnd.size(), err);
+  WriteText(err, text);
+  WriteText(err, std::strerror(error));
+  WriteText(err, texts::kLineEnd);
 }
 
 }  // namespace

@@ -65,6 +65,11 @@ void PrepareStandardStreams() {
   (void)std::signal(SIGPIPE, SIG_IGN);
 }
 
+void WriteText(std::FILE* file, std::string_view bytes) {
+  // An empty view may hold a null pointer, which fwrite must not see.
+  if (!bytes.empty()) (void)std::fwrite(bytes.data(), 1, bytes.size(), file);
+}
+
 bool WriteConsole(Console& console, std::string_view bytes) {
   if (!bytes.empty()) {
     (void)std::fwrite(bytes.data(), 1, bytes.size(), console.out);

@@ -33,9 +33,11 @@ void PutText(std::string_view text) {
 int main() {
   using namespace numerica::texts;
   for (std::string_view line : kTitle) PutText(line);
+  for (std::string_view line : kUsage) PutText(line);
   for (std::string_view text :
        {kBaseQuestion, kBaseQuestionEnd, kNumberQuestion, kAnswer, kTooLong,
-        kTooLongEnd, kNotUsable, kSecondMark, kOutputFailed, kInputFailed}) {
+        kTooLongEnd, kNotUsable, kSecondMark, kVersion, kUnknownArgument,
+        kUnknownArgumentEnd, kOutputFailed, kInputFailed, kLineEnd}) {
     PutText(text);
   }
   return std::fflush(stdout) == 0 ? 0 : 1;
