@@ -136,8 +136,8 @@ TEST(SmallPrimesExceed, ProvesOnlyWhatThePrimePowersShow) {
       {3, Power(2, 200), true},
       // 10 has order 3^12 modulo 3^14 and 3^13 modulo 3^15, times 13 from
       // (10^13 - 1) / 9, which these primes cannot see.
-      {10, Power(3, 14) * 1111111111111UL, false},
-      {10, Power(3, 15) * 1111111111111UL, true},
+      {10, Power(3, 14) * mpz_class("1111111111111"), false},
+      {10, Power(3, 15) * mpz_class("1111111111111"), true},
       // No prime below 100 at all.
       {2, Power(10, 20) - 1, false},
       {10, 7, false},
