@@ -43,7 +43,9 @@ void Send(Session& s, std::string_view bytes) {
       s.write_error = errno != 0 ? errno : EIO;
     }
   } else {
-    (void)std::fwrite(bytes.data(), 1, bytes.size(), s.out);
+    // A Windows console that only shows the answers still needs its
+    // characters, not the bytes.
+    WriteText(s.out, bytes);
   }
   s.last_sent = bytes.back();
 }

@@ -71,9 +71,7 @@ void WriteText(std::FILE* file, std::string_view bytes) {
 }
 
 bool WriteConsole(Console& console, std::string_view bytes) {
-  if (!bytes.empty()) {
-    (void)std::fwrite(bytes.data(), 1, bytes.size(), console.out);
-  }
+  WriteText(console.out, bytes);
   return std::fflush(console.out) == 0;
 }
 
