@@ -11,9 +11,15 @@
 #include "dialogue/texts.h"
 #include "radix/digits.h"
 #include "radix/reader.h"
+#include "radix/writer.h"
 
 namespace numerica {
 namespace {
+
+// Caps every entry, and the work of one input with it: longer entries show
+// nothing that shorter ones do not, at many times the cost. (campaign.sh
+// reads this line.)
+constexpr std::size_t kMaxInputBytes = 1024;
 
 [[noreturn]] void Fail(std::string_view why, std::string_view rest) {
   (void)std::fprintf(
@@ -76,7 +82,7 @@ void CheckAnswer(std::string_view& out) {
   const int n = TakeBase(out);
   if (!Take(out, texts::kAnswer)) {  // which begins like kTooLong
     Expect(out, texts::kTooLong);
-    Expect(out, "10000000");
+    Expect(out, std::to_string(kMaxExpansionDigits));
     Expect(out, texts::kTooLongEnd);
     Expect(out, texts::kLineEnd);
     return;
@@ -140,6 +146,7 @@ void CheckOutput(std::string_view out) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
+  if (size > numerica::kMaxInputBytes) return 0;
   std::string input(reinterpret_cast<const char*>(data), size);
   std::FILE* in = input.empty() ? std::fopen("/dev/null", "r")
                                 : fmemopen(input.data(), input.size(), "r");

@@ -15,6 +15,11 @@
 
 namespace {
 
+// Caps the entry: longer ones make numbers of hundreds of limbs, every step
+// of the order search dearer, and show nothing that shorter ones do not.
+// (campaign.sh reads this line.)
+constexpr std::size_t kMaxInputBytes = 2 + 512;
+
 void Check(bool ok, const char* what) {
   if (!ok) {
     (void)std::fprintf(stderr, "%s\n", what);
@@ -27,7 +32,7 @@ void Check(bool ok, const char* what) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   using namespace numerica;
-  if (size < 2) return 0;
+  if (size < 2 || size > kMaxInputBytes) return 0;
   const int m = kMinBase + data[0] % (kMaxBase - kMinBase + 1);
   const int n = kMinBase + data[1] % (kMaxBase - kMinBase + 1);
   const std::string_view text(reinterpret_cast<const char*>(data + 2),

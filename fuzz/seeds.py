@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Writes the fuzzers' seed corpora from the test tables, and the long or
-hostile inputs that are run once each.
+hostile inputs that are run once each through the program.
 
 Usage: seeds.py OUT_DIR
   OUT_DIR/dialogue/  inputs of the end-to-end dialogue cases
   OUT_DIR/radix/     two base bytes, then a digit text, from the reader and
                      writer tables
-  OUT_DIR/hostile/   long or hostile dialogue inputs, too big to mutate
+  OUT_DIR/hostile/   long or hostile dialogue inputs, too big to fuzz
 """
 import os
 import random
@@ -53,6 +53,7 @@ def main():
             "".join(rng.choice("0123456789") for _ in range(10_000))),
         # A base-32 entry of L digits ending in 1 has 5 L binary digits:
         # 10,000,000 exactly, written; ending in G (16) one more, refused.
+        # (A fuzzing build, with its lower limit, refuses both.)
         "limit_under": "32 2\n" + "0" * 1_999_999 + "1\n",
         "limit_over": "32 2\n" + "0" * 2_000_000 + "G\n",
         "blank_base_line": " " * (1 << 20) + "10 3\n5\n",

@@ -11,7 +11,14 @@
 namespace numerica {
 
 // The longest expansion written, non-recurring and recurring digits together.
+// Fuzzing builds lower it: an answer of ten million digits costs seconds
+// under the sanitizers, and one of a hundred thousand still a few
+// milliseconds, time in which the fuzzer would try hundreds of other inputs.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+inline constexpr std::uint64_t kMaxExpansionDigits = 10'000;
+#else
 inline constexpr std::uint64_t kMaxExpansionDigits = 10'000'000;
+#endif
 
 // Sets `text` to the digits of f in base n (2..36), f reduced with
 // 0 <= Num <= Den: the shortest non-recurring part, then kRecurringMark and
