@@ -32,6 +32,9 @@ TEST(Utf8CharAt, GivesAWholeCharacterOrOneByte) {
       {"\xE0\x80\x80", 0, "\xE0"},      // overlong
       {"\xED\xA0\x80", 0, "\xED"},      // a surrogate
       {"\xF4\x90\x80\x80", 0, "\xF4"},  // beyond U+10FFFF
+      {"\xE3\x81\xC0", 0, "\xE3"},      // a bad third byte
+      {"\xF0\x80\x80\x80", 0, "\xF0"},  // overlong
+      {"\xF5\x80\x80\x80", 0, "\xF5"},  // no lead byte above F4
       {"\xFF", 0, "\xFF"},
       {"\x82\xa0", 0, "\x82"},  // Shift_JIS あ
   };

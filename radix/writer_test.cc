@@ -102,6 +102,10 @@ TEST(FractionToDigits, RefusesExpansionsOverTheLimit) {
       {10, {1, Power(3, 14) * mpz_class("1111111111111")}, true},
       {10, {1, Power(3, 15) * mpz_class("1111111111111")}, false},
       {3, {1, Power(2, 200)}, false},  // 3 has order 2^198 modulo 2^200
+      // The proof from small primes must not refuse what fits exactly: 3 has
+      // order 42 modulo 3^42 - 1 = 2^3 7^2 ..., where 2^3 adds no factor
+      // (3^2 - 1 = 8) and 7^2 makes the least common multiple 42 itself.
+      {3, {1, Power(3, limit - 42) * (Power(3, 42) - 1)}, true},
   };
   for (const LimitCase& c : cases) {
     std::string text = "stale";

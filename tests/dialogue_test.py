@@ -3,9 +3,12 @@
 
 Usage: dialogue_test.py path/to/numerica [--shift-jis]
 """
+import contextlib
 import os
 import subprocess
 import sys
+import tempfile
+import threading
 import unittest
 
 from console import BASES, TITLE, answer, command, from_args, number
@@ -98,6 +101,16 @@ def cases(c):
             for name, stdin, expected, *rest in table]
 
 
+def feed(pipe, first, then, times):
+    """Writes `first`, then `then` `times` times (for ever if None), and
+    closes the pipe; stops early when the reader has gone."""
+    with pipe, contextlib.suppress(BrokenPipeError):
+        pipe.write(first)
+        while times is None or times > 0:
+            pipe.write(then)
+            times = None if times is None else times - 1
+
+
 class Dialogue(unittest.TestCase):
     def test_cases(self):
         build = SHIFT_JIS if CONSOLE.shift_jis else UTF8
@@ -132,12 +145,25 @@ class Dialogue(unittest.TestCase):
                     self.assertEqual(result.stderr.count(b"\n"), 1)
 
     def test_output_that_cannot_be_written(self):
-        with open("/dev/full", "wb") as full:
-            result = subprocess.run(EXE, input=CONSOLE.input("10 3\n5\n\n0 0\n"),
-                                    stdout=full, stderr=subprocess.PIPE,
-                                    timeout=60)
-        self.assertEqual(result.returncode, 1)
-        self.assertTrue(result.stderr.startswith(b"numerica: "), result.stderr)
+        # Input that never ends must not keep the program going either.
+        for name, times in [("finite", 1), ("endless", None)]:
+            with self.subTest(name), open("/dev/full", "wb") as full, \
+                    tempfile.TemporaryFile() as err:
+                process = subprocess.Popen(EXE, stdin=subprocess.PIPE,
+                                           stdout=full, stderr=err, bufsize=0)
+                feeder = threading.Thread(target=feed, args=(
+                    process.stdin, CONSOLE.input("10 2\n"),
+                    CONSOLE.input("1\n" * 1000), times))
+                feeder.start()
+                try:
+                    process.wait(timeout=60)
+                finally:
+                    process.kill()
+                    feeder.join()
+                err.seek(0)
+                message = err.read()
+                self.assertEqual(process.returncode, 1)
+                self.assertTrue(message.startswith(b"numerica: "), message)
 
     def test_standard_output_closed(self):
         result = subprocess.run(EXE, input=CONSOLE.input("10 3\n5\n\n0 0\n"),
