@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "dialogue/dialogue.h"
+#include "dialogue/input.h"
 #include "dialogue/texts.h"
 #include "radix/digits.h"
 #include "radix/reader.h"
@@ -97,6 +98,23 @@ void CheckAnswer(std::string_view& out) {
   }
 }
 
+// A rejected character or token as shown: nothing that can move a
+// terminal's cursor or change its state, no control byte and only
+// well-formed UTF-8. Everything else written is checked exactly.
+void CheckShown(std::string_view shown) {
+  if (!texts::kUtf8) return;
+  for (std::size_t pos = 0; pos < shown.size();) {
+    const std::string_view c = Utf8CharAt(shown, pos);
+    const auto lead = static_cast<unsigned char>(c[0]);
+    const bool c1 = c.size() == 2 && lead == 0xC2 &&
+                    static_cast<unsigned char>(c[1]) < 0xA0;
+    if (lead < 0x20 || lead == 0x7F || c1 || (lead >= 0x80 && c.size() == 1)) {
+      Fail("unsafe to show", shown);
+    }
+    pos += c.size();
+  }
+}
+
 // After the number prompt: an empty entry (true), or one answered.
 bool CheckEntry(std::string_view& out) {
   if (Take(out, texts::kLineEnd)) return true;
@@ -104,10 +122,12 @@ bool CheckEntry(std::string_view& out) {
     Expect(out, texts::kLineEnd);
     return false;
   }
-  // The rejected byte, or the whole character it begins: 1 to 4 bytes.
+  // The rejected byte, or the whole character it begins, shown safely: at
+  // most 8 bytes (<C2><80> for a C1 control).
   const std::size_t rejected =
-      out.substr(0, 4 + texts::kNotUsable.size()).find(texts::kNotUsable);
+      out.substr(0, 8 + texts::kNotUsable.size()).find(texts::kNotUsable);
   if (rejected != std::string_view::npos && rejected >= 1) {
+    CheckShown(out.substr(0, rejected));
     out.remove_prefix(rejected + texts::kNotUsable.size());
     Expect(out, texts::kLineEnd);
     return false;
@@ -127,10 +147,12 @@ void CheckOutput(std::string_view out) {
     if (out.empty()) return;            // a base out of range, or input ended
     if (!Take(out, texts::kLineEnd)) {  // an invalid base token
       const std::string_view line = TakeLine(out);
+      // Each byte of the token is shown in at most 4 (<XX>).
       if (!line.ends_with(texts::kNotUsable) ||
-          line.size() - texts::kNotUsable.size() > 32) {
+          line.size() - texts::kNotUsable.size() > 4 * kMaxTokenBytes) {
         Fail("not an invalid token line", line);
       }
+      CheckShown(line.substr(0, line.size() - texts::kNotUsable.size()));
       Expect(out, texts::kLineEnd);
       continue;
     }
