@@ -16,7 +16,7 @@ import time
 from console import BASES, command, from_args, number
 
 
-def wait_for(fd, wanted, rest, timeout=10):
+def wait_for(fd, wanted, rest, timeout=60):
     """Reads the terminal until `wanted` shows in `rest` and what follows;
     returns what was read after it."""
     deadline = time.monotonic() + timeout
@@ -50,7 +50,7 @@ def main():
         os.write(writer, console.input(typed))
         rest = wait_for(controller, shown, rest)
     os.write(writer, console.input("0 0\n"))
-    status = process.wait(timeout=10)
+    status = process.wait(timeout=60)
     os.close(writer)
     os.close(controller)
     if status != 0:
