@@ -1,7 +1,7 @@
 // The reader and the writer on arbitrary digit texts and bases: whatever the
 // reader accepts must be reduced and between 0 and 1, and write and read back
 // as the same fraction in another base; short expansions must equal long
-// division's.
+// division's; the machine-word route and GMP's must agree.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -38,9 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string_view text(reinterpret_cast<const char*>(data + 2),
                               size - 2);
 
+  // Every input goes both ways, the machine-word route where the value fits
+  // and GMP's alone: the two must agree to the byte.
   Fraction f;
+  Fraction in_gmp;
   std::size_t stop = 0;
-  if (DigitsToFraction(m, text, f, stop) != ReadStatus::kOk) {
+  std::size_t stop_in_gmp = 0;
+  const ReadStatus status = DigitsToFraction(m, text, f, stop);
+  Check(DigitsToFractionInGmp(m, text, in_gmp, stop_in_gmp) == status &&
+            stop_in_gmp == stop && in_gmp.Num == f.Num && in_gmp.Den == f.Den,
+        "the reader's routes differ");
+  if (status != ReadStatus::kOk) {
     Check(stop < text.size(), "failure outside the text");
     return 0;
   }
@@ -50,7 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         "fraction not reduced in 0..1");
 
   std::string digits;
-  if (!FractionToDigits(n, f, digits)) return 0;  // over the limit
+  const bool written = FractionToDigits(n, f, digits);
+  std::string digits_in_gmp;
+  Check(FractionToDigitsInGmp(n, f, digits_in_gmp) == written &&
+            digits_in_gmp == digits,
+        "the writer's routes differ");
+  if (!written) return 0;  // over the limit
   Fraction back;
   Check(DigitsToFraction(n, digits, back, stop) == ReadStatus::kOk &&
             back.Num == f.Num && back.Den == f.Den,
