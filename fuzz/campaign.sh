@@ -58,7 +58,7 @@ for target in $targets; do
   # Coverage of the whole corpus now, every worker's finds together.
   replay=$("$build/fuzz/${target}_fuzz" -runs=0 "$build/campaign/corpus/$target" \
     "fuzz/corpus/$target" "$run/seeds/$target" 2>&1)
-  echo "coverage: $(echo "$replay" | grep -m 1 -oE 'cov: [0-9]+ ft: [0-9]+ corp: [^ ]+')"
+  echo "coverage: $(echo "$replay" | grep -m 1 INITED | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [^ ]+')"
   found=$(find "$run" -maxdepth 1 -name "$target-*-*" -type f | sort)
   reports=$(cat "$run/$target"-*.log | grep -E '^(==[0-9]+== ?)?ERROR:|^SUMMARY:' || true)
   if [ -z "$found$reports" ]; then
