@@ -34,8 +34,7 @@ struct Session {
   Fraction fraction;
 };
 
-// A failed write shows in ferror(), checked once per entry. An empty view
-// may hold a null pointer, which fwrite must not see.
+// A failed write shows in ferror() or write_error, checked once per entry.
 void Send(Session& s, std::string_view bytes) {
   if (bytes.empty()) return;
   if (s.console != nullptr) {
