@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialogue/console.h"
+#include "console/console.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/texts.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialogue/console_windows.h"
+#include "console/console_windows.h"
 #include "dialogue/texts.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // A person's console: where lines are typed and edited rather than piped in.
 // One implementation per platform; the dialogue never knows which.
-#ifndef NUMERICA_DIALOGUE_CONSOLE_H_
-#define NUMERICA_DIALOGUE_CONSOLE_H_
+#ifndef NUMERICA_CONSOLE_CONSOLE_H_
+#define NUMERICA_CONSOLE_CONSOLE_H_
 
 #include <cstdio>
 #include <string>
@@ -46,4 +46,4 @@ bool WriteConsole(Console& console, std::string_view bytes);
 
 }  // namespace numerica
 
-#endif  // NUMERICA_DIALOGUE_CONSOLE_H_
+#endif  // NUMERICA_CONSOLE_CONSOLE_H_

@@ -1,7 +1,7 @@
 // The conversions of the Windows console between the build's bytes (code
 // page 932) and the UTF-16 that the console API speaks.
-#ifndef NUMERICA_DIALOGUE_CONSOLE_WINDOWS_H_
-#define NUMERICA_DIALOGUE_CONSOLE_WINDOWS_H_
+#ifndef NUMERICA_CONSOLE_CONSOLE_WINDOWS_H_
+#define NUMERICA_CONSOLE_CONSOLE_WINDOWS_H_
 
 #include <cstddef>
 #include <string>
@@ -23,4 +23,4 @@ std::string ToConsoleBytes(std::wstring_view wide);
 
 }  // namespace numerica
 
-#endif  // NUMERICA_DIALOGUE_CONSOLE_WINDOWS_H_
+#endif  // NUMERICA_CONSOLE_CONSOLE_WINDOWS_H_

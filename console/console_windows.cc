@@ -15,9 +15,9 @@
 #include <cstdio>
 #include <iterator>
 
-#include "dialogue/console.h"
-#include "dialogue/console_windows.h"
-#include "dialogue/texts.h"
+#include "console/console.h"
+#include "console/console_windows.h"
+#include "console/encoding.h"
 
 namespace numerica {
 

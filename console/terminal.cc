@@ -13,8 +13,8 @@
 #include <csignal>
 #include <string>
 
-#include "dialogue/console.h"
-#include "dialogue/texts.h"
+#include "console/console.h"
+#include "console/encoding.h"
 
 #ifdef NUMERICA_SHIFT_JIS
 #include <iconv.h>

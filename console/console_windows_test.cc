@@ -1,4 +1,4 @@
-#include "dialogue/console_windows.h"
+#include "console/console_windows.h"
 
 #include <gtest/gtest.h>
 
