@@ -14,39 +14,90 @@
 namespace numerica {
 namespace {
 
-// A cheap key for a residue; equal keys are confirmed by exact arithmetic.
-// For a residue below 2^64 the key is the residue itself.
-mp_limb_t Key(const mpz_class& x) { return mpz_getlimbn(x.get_mpz_t(), 0); }
+// Keys for the baby-step table: a residue modulo a fixed prime P, so that
+// the whole residue counts (the powers of an even base share their low
+// limbs), and so that the key of an exact power n^j follows from the last
+// one's by one multiplication in a word. P = 2q + 1 with q prime: every base
+// 2..36 has an order of q or 2q modulo P, so those keys never repeat.
+static_assert(GMP_NUMB_BITS == 64, "keys are taken modulo a 62-bit prime");
+constexpr mp_limb_t kKeyPrime = 0x3FFF'FFFF'FFFF'D6BB;
+
+mp_limb_t Key(const mpz_class& x) {
+  return mpn_mod_1(mpz_limbs_read(x.get_mpz_t()),
+                   static_cast<mp_size_t>(mpz_size(x.get_mpz_t())), kKeyPrime);
+}
+
+mp_limb_t MultiplyKeys(mp_limb_t a, mp_limb_t b) {
+  return static_cast<mp_limb_t>(static_cast<WideWord>(a) * b % kKeyPrime);
+}
 
 using Steps = std::vector<std::pair<mp_limb_t, std::uint64_t>>;
 
-// Fills `baby` with (key of n^j mod b, j) for j = 0 .. k-1, and returns the
-// first j >= 1 with n^j = 1 (mod b), or 0 if there is none below k.
-std::uint64_t BabySteps(int n, const mpz_class& b, std::uint64_t k,
-                        Steps& baby) {
-  baby.emplace_back(1, 0);
-  mpz_class x = 1;
-  for (std::uint64_t j = 1; j < k; ++j) {
-    mpz_mul_ui(x.get_mpz_t(), x.get_mpz_t(), static_cast<unsigned long>(n));
-    mpz_mod(x.get_mpz_t(), x.get_mpz_t(), b.get_mpz_t());
-    if (x == 1) return j;
-    baby.emplace_back(Key(x), j);
-  }
-  return 0;
+// The number of exponents j = 0, 1, ... for which g^j, with g < 2^(log2g
+// bits), is surely below b: their residues are the powers themselves, with
+// no reduction. At least 1, for g^0.
+std::uint64_t ExactPowers(double log2g, const mpz_class& b) {
+  const auto bits = static_cast<double>(mpz_sizeinbase(b.get_mpz_t(), 2));
+  // b >= 2^(bits - 1); one less for the rounding of the division.
+  return static_cast<std::uint64_t>(std::max(1.0, (bits - 1) / log2g));
 }
 
-// How many baby steps to take before the giant ones. A baby step multiplies
-// a residue by n < 2^6, a giant step two residues: on residues of w limbs the
-// giant step costs some w times more, so balance about sqrt(w limit) baby
-// steps against limit / that many giant ones, with the table held to
-// kMaxBabySteps entries (16 bytes each).
-constexpr double kMaxBabySteps = 1 << 16;
-std::uint64_t BabyStepCount(std::size_t limbs, std::uint64_t limit) {
-  const double k = std::min(
-      std::sqrt(static_cast<double>(limit) * static_cast<double>(limbs)),
-      kMaxBabySteps);
+// What the steps cost on a modulus of w limbs, in nanoseconds, as measured
+// with GMP on x86-64: a baby step beyond the exact powers multiplies a
+// residue by a number of s limbs and reduces it; a giant step multiplies two
+// residues and reduces the product (some two multiplications' worth); an
+// exact baby step costs its place in the sorted table alone.
+struct StepCosts {
+  double exact = 100;
+  double baby = 0;
+  double giant = 0;
+};
+
+StepCosts PriceSteps(std::size_t w, std::size_t s) {
+  const auto limbs = static_cast<double>(w);
+  StepCosts costs;
+  costs.giant = 50 * std::pow(limbs, 1.4) + 200;
+  costs.baby = std::min(costs.giant, 3 * limbs * static_cast<double>(s) + 100);
+  return costs;
+}
+
+// Baby steps: k, the number to take, minimizes the cost of the table plus
+// that of the giant steps over `span` exponents, with the first `exact`
+// steps nearly free. The table is held to kMaxBabySteps entries (16 bytes
+// each).
+constexpr std::uint64_t kMaxBabySteps = std::uint64_t{1} << 20;
+
+std::uint64_t BabyStepCount(const StepCosts& costs, std::uint64_t exact,
+                            std::uint64_t span) {
+  const auto total = [&](std::uint64_t k) {
+    const auto kd = static_cast<double>(k);
+    const double babies =
+        costs.exact * std::min(kd, static_cast<double>(exact)) +
+        costs.baby * std::max(0.0, kd - static_cast<double>(exact));
+    return babies + costs.giant * std::ceil(static_cast<double>(span) / kd);
+  };
+  const auto span_d = static_cast<double>(span);
+  const double candidates[] = {
+      static_cast<double>(exact),
+      std::sqrt(span_d * costs.giant / costs.exact),
+      std::max(static_cast<double>(exact),
+               std::sqrt(span_d * costs.giant / costs.baby)),
+  };
+  std::uint64_t best = 1;
+  for (const double candidate : candidates) {
+    const auto k = static_cast<std::uint64_t>(
+        std::clamp(candidate, 1.0,
+                   static_cast<double>(std::min(kMaxBabySteps, span + 1))));
+    if (total(k) < total(best)) best = k;
+  }
+  return best;
+}
+
+// Steps in machine words: a multiplication and a reciprocal division each;
+// the table and the giant steps balance at about sqrt(limit) steps each.
+std::uint64_t WordBabyStepCount(std::uint64_t limit) {
   return static_cast<std::uint64_t>(
-      std::ceil(std::max(k, std::sqrt(static_cast<double>(limit)))));
+      std::ceil(std::sqrt(static_cast<double>(limit))));
 }
 
 // Worked out once, at compile time: trial division per answer costs more
@@ -136,11 +187,11 @@ std::uint64_t WordRemoveBasePrimes(int n, std::uint64_t& rest) {
 // 2 in n^2 - 1, divides it. A divisibility test per prime: a huge
 // denominator, such as that of a long entry in base 10 answered in base 3, is
 // refused without a single step.
-bool SmallPrimesExceed(int n, const mpz_class& b, std::uint64_t limit) {
+std::uint64_t SmallPrimesOrder(int n, const mpz_class& b, std::uint64_t limit) {
   constexpr unsigned long kPrimes[] = {2,  3,  5,  7,  11, 13, 17, 19, 23,
                                        29, 31, 37, 41, 43, 47, 53, 59, 61,
                                        67, 71, 73, 79, 83, 89, 97};
-  std::uint64_t multiple = 1;  // of the order, at most limit
+  std::uint64_t divisor = 1;  // of the order, at most limit
   mpz_class part;
   for (const unsigned long p : kPrimes) {
     if (n % p == 0 || !mpz_divisible_ui_p(b.get_mpz_t(), p)) continue;
@@ -155,48 +206,134 @@ bool SmallPrimesExceed(int n, const mpz_class& b, std::uint64_t limit) {
         mpz_remove(power.get_mpz_t(), power.get_mpz_t(), prime.get_mpz_t());
     std::uint64_t order = o;
     for (std::uint64_t i = h; i < e && order <= limit; ++i) order *= p;
-    if (order > limit) return true;
-    const std::uint64_t g = std::gcd(multiple, order);
-    if (multiple / g > limit / order) return true;
-    multiple = multiple / g * order;
+    if (order > limit) return 0;
+    const std::uint64_t g = std::gcd(divisor, order);
+    if (divisor / g > limit / order) return 0;
+    divisor = divisor / g * order;
   }
-  return false;
+  return divisor;
 }
 
-// Baby-step giant-step: the baby steps double as a plain search, so a short
-// order costs only t steps; a longer one, or none, a few thousand steps (see
-// BabyStepCount).
-std::uint64_t MultiplicativeOrder(int n, const mpz_class& b,
-                                  std::uint64_t limit) {
-  if (limit == 0) return 0;
-  // Beyond a machine word steps are dear: try the cheap proof first.
-  if (!FitsWord(b) && SmallPrimesExceed(n, b, limit)) return 0;
-  const std::uint64_t k = BabyStepCount(mpz_size(b.get_mpz_t()), limit);
-  Steps baby;
-  if (const std::uint64_t t = BabySteps(n, b, std::min(k, limit + 1), baby)) {
-    return t;
+namespace {
+
+// Sets `power` to g^e mod b, where g < 2^log2g. A power of up to about twice
+// b's length is cheaper worked out exactly and reduced once than by repeated
+// squaring modulo b; below b it is its own residue.
+void PowerMod(const mpz_class& g, double log2g, std::uint64_t e,
+              const mpz_class& b, mpz_class& power) {
+  const auto bits = static_cast<double>(mpz_sizeinbase(b.get_mpz_t(), 2));
+  if (static_cast<double>(e) * log2g <= 2 * bits) {
+    mpz_pow_ui(power.get_mpz_t(), g.get_mpz_t(), e);
+    if (mpz_cmp(power.get_mpz_t(), b.get_mpz_t()) >= 0) {
+      mpz_tdiv_r(power.get_mpz_t(), power.get_mpz_t(), b.get_mpz_t());
+    }
+  } else {
+    mpz_powm_ui(power.get_mpz_t(), g.get_mpz_t(), e, b.get_mpz_t());
   }
+}
+
+// The smallest t in 1..limit with g^t = 1 (mod b), or 0, for g < 2^log2g:
+// baby-step giant-step. The baby steps g^0 .. g^(k-1) double as a plain
+// search, so a short order costs t steps; the first `exact` of them are the
+// powers themselves, below b, and cost no arithmetic on b at all.
+std::uint64_t SearchOrder(const mpz_class& g, double log2g, const mpz_class& b,
+                          std::uint64_t limit) {
+  const std::uint64_t exact = ExactPowers(log2g, b);
+  const StepCosts costs =
+      PriceSteps(mpz_size(b.get_mpz_t()), mpz_size(g.get_mpz_t()));
+  const std::uint64_t k = BabyStepCount(costs, exact, limit);
+  Steps baby;
+  baby.reserve(k);
+  const mp_limb_t key_of_g = Key(g);
+  mp_limb_t key = 1;
+  const std::uint64_t plain = std::min(k, exact);
+  for (std::uint64_t j = 0; j < plain; ++j) {
+    baby.emplace_back(key, j);
+    key = MultiplyKeys(key, key_of_g);
+  }
+  mpz_class x;
+  PowerMod(g, log2g, plain, b, x);
+  for (std::uint64_t j = plain; j < k; ++j) {
+    if (x == 1) return j <= limit ? j : 0;
+    baby.emplace_back(Key(x), j);
+    x *= g;
+    mpz_tdiv_r(x.get_mpz_t(), x.get_mpz_t(), b.get_mpz_t());
+  }
+  if (k > limit) return 0;  // the plain search covered every t
   std::sort(baby.begin(), baby.end());
 
-  // Giant steps: n^(i k + j) = 1 exactly when n^j = n^(-i k).
-  const mpz_class base = n;
-  mpz_class step;
-  mpz_powm_ui(step.get_mpz_t(), base.get_mpz_t(), k, b.get_mpz_t());
-  mpz_invert(step.get_mpz_t(), step.get_mpz_t(), b.get_mpz_t());
-  mpz_class y = 1;
-  mpz_class check;
-  for (std::uint64_t i = 1; i * k <= limit; ++i) {
-    y = y * step % b;
+  // Giant steps: g^(i k) = g^j, with g^0 .. g^(k-1) distinct, makes
+  // i k - j, in ((i-1) k, i k], a multiple of the order, and the first such
+  // i gives the order itself. Equal keys are confirmed exactly.
+  const mpz_class giant = x;  // g^k mod b
+  mpz_class& y = x;
+  mpz_class power;
+  for (std::uint64_t i = 1;; ++i) {
+    const mp_limb_t key_of_y = Key(y);
     auto it = std::lower_bound(baby.begin(), baby.end(),
-                               std::make_pair(Key(y), std::uint64_t{0}));
-    for (; it != baby.end() && it->first == Key(y); ++it) {
-      const std::uint64_t t = i * k + it->second;
-      if (t > limit) break;
-      mpz_powm_ui(check.get_mpz_t(), base.get_mpz_t(), t, b.get_mpz_t());
-      if (check == 1) return t;
+                               std::make_pair(key_of_y, std::uint64_t{0}));
+    for (; it != baby.end() && it->first == key_of_y; ++it) {
+      PowerMod(g, log2g, it->second, b, power);
+      if (power != y) continue;
+      const std::uint64_t t = i * k - it->second;
+      return t <= limit ? t : 0;
+    }
+    if (i * k >= limit) return 0;
+    y *= giant;
+    mpz_tdiv_r(y.get_mpz_t(), y.get_mpz_t(), b.get_mpz_t());
+  }
+}
+
+// The distinct primes of m, ascending, by trial division.
+std::vector<std::uint64_t> DistinctPrimes(std::uint64_t m) {
+  std::vector<std::uint64_t> primes;
+  for (std::uint64_t p = 2; p <= m / p; ++p) {
+    if (m % p != 0) continue;
+    primes.push_back(p);
+    while (m % p == 0) m /= p;
+  }
+  if (m > 1) primes.push_back(m);
+  return primes;
+}
+
+}  // namespace
+
+std::uint64_t OrderFromMultiple(int n, const mpz_class& b,
+                                std::uint64_t multiple) {
+  const mpz_class base = n;
+  const double log2n = std::log2(n);
+  mpz_class power;
+  PowerMod(base, log2n, multiple, b, power);
+  if (power != 1) return 0;  // not a multiple after all
+  // Each prime taken out while n^(t/q) = 1 still holds. A power below b is
+  // not 1, so a long recurring part usually needs no arithmetic at all.
+  std::uint64_t t = multiple;
+  for (const std::uint64_t q : DistinctPrimes(multiple)) {
+    while (t % q == 0) {
+      PowerMod(base, log2n, t / q, b, power);
+      if (power != 1) break;
+      t /= q;
     }
   }
-  return 0;
+  return t;
+}
+
+std::uint64_t MultiplicativeOrder(int n, const mpz_class& b,
+                                  std::uint64_t limit, std::uint64_t multiple) {
+  if (limit == 0) return 0;
+  if (multiple != 0) {
+    const std::uint64_t t = OrderFromMultiple(n, b, multiple);
+    if (t != 0) return t <= limit ? t : 0;
+  }
+  // What the small primes of b show divides the order: only its multiples
+  // need a search, and a huge b may be refused at once.
+  const std::uint64_t d = FitsWord(b) ? 1 : SmallPrimesOrder(n, b, limit);
+  if (d == 0) return 0;
+  const mpz_class base = n;
+  const double log2g = static_cast<double>(d) * std::log2(n);
+  mpz_class g;
+  PowerMod(base, std::log2(n), d, b, g);
+  return SearchOrder(g, log2g, b, limit / d) * d;
 }
 
 // Steps cost a multiplication and a reciprocal division each. Typical orders
@@ -207,7 +344,7 @@ std::uint64_t WordMultiplicativeOrder(int n, std::uint64_t b,
   if (limit == 0) return 0;
   const WordDivisor divisor = MakeWordDivisor(b);
   const auto base = static_cast<std::uint64_t>(n);
-  const std::uint64_t k = BabyStepCount(1, limit);
+  const std::uint64_t k = WordBabyStepCount(limit);
   const std::uint64_t plain = std::min(k - 1, limit);
   std::uint64_t x = 1;
   for (std::uint64_t j = 1; j <= plain; ++j) {

@@ -143,7 +143,7 @@ TEST(SmallPrimesExceed, ProvesOnlyWhatThePrimePowersShow) {
       {10, 7, false},
   };
   for (const BoundCase& c : cases) {
-    EXPECT_EQ(SmallPrimesExceed(c.n, c.b, 10'000'000), c.exceeds)
+    EXPECT_EQ(SmallPrimesOrder(c.n, c.b, 10'000'000) == 0, c.exceeds)
         << c.b << " base " << c.n;
   }
 }

@@ -150,6 +150,8 @@ ReadStatus Read(int m, std::string_view text, Route route, Fraction& f,
   if (route == Route::kGmpOnly || !WordFraction(m, head, tail, f)) {
     GmpFraction(m, head, tail, f);
   }
+  f.Base = m;
+  f.Period = tail.size();
   return ReadStatus::kOk;
 }
 

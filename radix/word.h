@@ -61,21 +61,18 @@ inline WordDivisor MakeWordDivisor(std::uint64_t d) {
   return {d, std::numeric_limits<std::uint64_t>::max() / d};
 }
 
-// Returns x / d and sets `remainder` to x % d. The estimate from the
-// reciprocal is low by at most 2, and by at most 1 for x < 2^63.
+// Returns x / d and sets `remainder` to x % d. With R = floor((2^64 - 1) / d)
+// >= (2^64 - d) / d, the estimate floor(x R / 2^64) exceeds x / d - x / 2^64
+// > x / d - 1, so it is low by at most 1 for every 64-bit x: one correction.
 inline std::uint64_t DivideWord(std::uint64_t x, const WordDivisor& divisor,
                                 std::uint64_t& remainder) {
   auto q = static_cast<std::uint64_t>(
       (static_cast<WideWord>(x) * divisor.reciprocal) >> 64);
   std::uint64_t r = x - q * divisor.d;
-  // The usual correction, without a branch to mispredict.
+  // Without a branch to mispredict.
   const bool over = r >= divisor.d;
   q += over ? 1 : 0;
   r -= over ? divisor.d : 0;
-  while (r >= divisor.d) {
-    ++q;
-    r -= divisor.d;
-  }
   remainder = r;
   return q;
 }

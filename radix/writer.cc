@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <numeric>
 
 #include "radix/digits.h"
 #include "radix/order.h"
@@ -146,6 +147,29 @@ void AppendDigits(std::string& text, const mpz_class& x, int n,
   text.resize(start + width);
 }
 
+// A multiple of the order of n modulo B, the part of Den without n's primes,
+// from what the reader knew of Den; 0 if it tells none. When m = r^a and
+// n = r^c for one r, B is coprime to m and divides m^p - 1, so
+// n^(p a / gcd(a, c)) = m^(p c / gcd(a, c)) = 1 modulo B. The same base is
+// the case r = m = n.
+std::uint64_t OrderMultiple(int n, const Fraction& f) {
+  const int m = f.Base;
+  if (m < kMinBase || f.Period == 0) return 0;
+  for (int r = kMinBase; r <= std::min(m, n); ++r) {
+    std::uint64_t a = 0;
+    std::uint64_t c = 0;
+    int x = m;
+    for (; x % r == 0; x /= r) ++a;
+    int y = n;
+    for (; y % r == 0; y /= r) ++c;
+    if (x != 1 || y != 1) continue;
+    const std::uint64_t factor = a / std::gcd(a, c);
+    if (f.Period > std::numeric_limits<std::uint64_t>::max() / factor) return 0;
+    return f.Period * factor;
+  }
+  return 0;
+}
+
 // f other than zero and one.
 bool GmpExpansion(int n, const Fraction& f, Route route, std::string& text) {
   mpz_class rest = f.Den;
@@ -154,9 +178,13 @@ bool GmpExpansion(int n, const Fraction& f, Route route, std::string& text) {
   std::uint64_t t = 0;
   if (rest != 1) {
     const std::uint64_t limit = kMaxExpansionDigits - s;
-    t = route == Route::kFastest && FitsWord(rest)
-            ? WordMultiplicativeOrder(n, WordValue(rest), limit)
-            : MultiplicativeOrder(n, rest, limit);
+    if (route == Route::kGmpOnly) {
+      t = MultiplicativeOrder(n, rest, limit);  // no word route, no hint
+    } else if (FitsWord(rest)) {
+      t = WordMultiplicativeOrder(n, WordValue(rest), limit);
+    } else {
+      t = MultiplicativeOrder(n, rest, limit, OrderMultiple(n, f));
+    }
     if (t == 0) return false;
   }
 
