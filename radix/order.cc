@@ -321,7 +321,13 @@ std::uint64_t OrderFromMultiple(int n, const mpz_class& b,
 std::uint64_t MultiplicativeOrder(int n, const mpz_class& b,
                                   std::uint64_t limit, std::uint64_t multiple) {
   if (limit == 0) return 0;
-  if (multiple != 0) {
+  // A multiple whose power of n is no longer than about twice b (a recurring
+  // part read in n itself, or in a power of it) costs a power and a division
+  // or two; a longer one more than the search, whose exact powers reach so
+  // short an order within a giant step or two.
+  if (multiple != 0 &&
+      static_cast<double>(multiple) * std::log2(n) <=
+          2 * static_cast<double>(mpz_sizeinbase(b.get_mpz_t(), 2))) {
     const std::uint64_t t = OrderFromMultiple(n, b, multiple);
     if (t != 0) return t <= limit ? t : 0;
   }

@@ -125,7 +125,61 @@ TEST(MultiplicativeOrder, VariantsAgreeWithPlainSearch) {
   }
 }
 
-TEST(SmallPrimesExceed, ProvesOnlyWhatThePrimePowersShow) {
+// Moduli of tens of thousands of digits whose powers of n share their low
+// limbs (n even, or a power of two), with the order in reach, past it, or
+// named by a multiple (right, or wrong, which only costs time).
+TEST(MultiplicativeOrder, FindsOrdersModuloLongStructuredNumbers) {
+  const mpz_class repunit = (Power(10, 70001) - 1) / 9;
+  const mpz_class mersenne = Power(2, 70001) - 1;
+  struct LongCase {
+    int n;
+    const mpz_class& b;
+    std::uint64_t multiple;
+    std::uint64_t order;
+  };
+  const LongCase cases[] = {
+      {10, repunit, 0, 70001},
+      {10, repunit, 70001, 70001},
+      {10, repunit, 70000, 70001},
+      {10, repunit, 140002, 70001},
+      {2, mersenne, 0, 70001},
+      {16, mersenne, 0, 70001},
+      {32, mersenne, 5 * 70001, 70001},
+      {4, repunit, 0, 0},
+      {2, repunit, 0, 0},
+      {6, mersenne, 0, 0},
+  };
+  for (const LongCase& c : cases) {
+    EXPECT_EQ(MultiplicativeOrder(c.n, c.b, 10'000'000, c.multiple), c.order)
+        << c.n << " with multiple " << c.multiple;
+  }
+}
+
+TEST(OrderFromMultiple, TakesOutEveryPrimeThatItCan) {
+  struct MultipleCase {
+    int n;
+    std::uint64_t b;
+    std::uint64_t multiple;
+    std::uint64_t order;
+  };
+  const MultipleCase cases[] = {
+      {10, 7, 6, 6},
+      {10, 7, 36, 6},
+      {10, 7, 5, 0},
+      {10, 11, 10, 2},
+      {2, 7, 3, 3},
+      {2, 7, 12, 3},
+      {10, 3, 1, 1},
+      {10, 41, 5 * 8, 5},
+      {3, 1093, 7 * 2 * 3 * 13, 7},  // 3^7 - 1 = 2 1093
+  };
+  for (const MultipleCase& c : cases) {
+    EXPECT_EQ(OrderFromMultiple(c.n, Big(c.b), c.multiple), c.order)
+        << c.n << " mod " << c.b << " from " << c.multiple;
+  }
+}
+
+TEST(SmallPrimesOrder, ProvesOnlyWhatThePrimePowersShow) {
   struct BoundCase {
     int n;
     mpz_class b;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "radix/digits.h"
 #include "radix/order.h"
 #include "radix/reader.h"
 #include "radix/word.h"
@@ -106,6 +108,11 @@ TEST(FractionToDigits, RefusesExpansionsOverTheLimit) {
       // order 42 modulo 3^42 - 1 = 2^3 7^2 ..., where 2^3 adds no factor
       // (3^2 - 1 = 8) and 7^2 makes the least common multiple 42 itself.
       {3, {1, Power(3, limit - 42) * (Power(3, 42) - 1)}, true},
+      // A word-sized denominator: 29 non-recurring digits and 9,999,972
+      // recurring ones (2 has that order modulo the prime 9999973) pass the
+      // limit by one; with 28 they meet it.
+      {2, {1, Power(2, 29) * 9999973}, false},
+      {2, {1, Power(2, 28) * 9999973}, true},
   };
   for (const LimitCase& c : cases) {
     std::string text = "stale";
@@ -174,6 +181,95 @@ TEST(FractionToDigits, MatchesLongDivisionAtTheWordBoundary) {
         }
       }
     }
+  }
+}
+
+// Denominators between 2^58.8 and 2^59, where a remainder times a base from
+// 33 to 36 passes 64 bits: no machine-word route may take them. ZZZZZZZZZZZR
+// in base 36 is 1 - 1/(2^24 3^22).
+TEST(FractionToDigits, MatchesLongDivisionJustPastTheWordRoute) {
+  struct BoundaryCase {
+    int n;
+    mpz_class den;
+  };
+  const BoundaryCase cases[] = {
+      {36, Power(2, 24) * Power(3, 22)},
+      {36, Power(2, 13) * Power(3, 29)},
+      {35, Power(7, 21)},
+      {35, Power(5, 6) * Power(7, 16)},
+      {34, Power(2, 14) * Power(17, 11)},
+      {33, Power(3, 11) * Power(11, 12)},
+  };
+  for (const BoundaryCase& c : cases) {
+    for (const mpz_class& num : {mpz_class(1), mpz_class(c.den - 1)}) {
+      ExpectBothRoutesMatchLongDivision(c.n, Reduced(num, c.den));
+    }
+  }
+}
+
+// `digits` in base r^a, regrouped c at a time into digits of base r^c,
+// repeated until they come out even.
+std::string Regrouped(const std::string& digits, int r, int a, int c) {
+  std::string in_r;
+  for (const char d : digits) {
+    int value = DigitValue(static_cast<unsigned char>(d));
+    std::string group(static_cast<std::size_t>(a), '0');
+    for (auto i = group.size(); i-- > 0; value /= r) {
+      group[i] = kDigitChars[static_cast<std::size_t>(value % r)];
+    }
+    in_r += group;
+  }
+  const std::string period = in_r;
+  while (in_r.size() % static_cast<std::size_t>(c) != 0) in_r += period;
+  std::string out;
+  for (std::size_t i = 0; i < in_r.size(); i += static_cast<std::size_t>(c)) {
+    int value = 0;
+    for (int j = 0; j < c; ++j) {
+      value = value * r + DigitValue(static_cast<unsigned char>(
+                              in_r[i + static_cast<std::size_t>(j)]));
+    }
+    out += kDigitChars[static_cast<std::size_t>(value)];
+  }
+  return out;
+}
+
+// Recurring entries of a few hundred thousand random digits in each kind of
+// base pair. Where m = r^a and n = r^c, the answer is the entry's digits in
+// base r regrouped (for the same base, the entry itself), by both routes.
+// Where n holds other primes than m, the order of n is far past the limit.
+TEST(FractionToDigits, AnswersLongRecurringEntriesInEveryKindOfPair) {
+  struct PairCase {
+    int m;
+    int n;
+    int r;  // the common root, a, c; 0 when there is none
+    int a;
+    int c;
+  };
+  const PairCase cases[] = {
+      {10, 10, 10, 1, 1}, {16, 16, 16, 1, 1}, {7, 7, 7, 1, 1},
+      {16, 2, 2, 4, 1},   {2, 16, 2, 1, 4},   {4, 8, 2, 2, 3},
+      {32, 8, 2, 5, 3},   {3, 27, 3, 1, 3},   {27, 9, 3, 3, 2},
+      {6, 12, 0, 0, 0},   {10, 20, 0, 0, 0},  {10, 2, 0, 0, 0},
+      {10, 3, 0, 0, 0},   {7, 36, 0, 0, 0},
+  };
+  std::mt19937 random(17);
+  for (const PairCase& c : cases) {
+    std::string digits(240'001, '0');
+    for (char& d : digits) {
+      d = kDigitChars[random() % static_cast<unsigned>(c.m)];
+    }
+    Fraction f;
+    std::size_t stop = 0;
+    ASSERT_EQ(DigitsToFraction(c.m, "'" + digits, f, stop), ReadStatus::kOk);
+    std::string text = "stale";
+    ASSERT_EQ(FractionToDigits(c.n, f, text), c.r != 0)
+        << "base " << c.m << " to " << c.n;
+    if (c.r == 0) continue;
+    const std::string expected = "'" + Regrouped(digits, c.r, c.a, c.c);
+    EXPECT_TRUE(text == expected) << "base " << c.m << " to " << c.n;
+    std::string gmp = "stale";  // without what the reader knew
+    EXPECT_TRUE(FractionToDigitsInGmp(c.n, f, gmp));
+    EXPECT_TRUE(gmp == expected) << "base " << c.m << " to " << c.n;
   }
 }
 
