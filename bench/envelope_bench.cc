@@ -31,19 +31,20 @@ struct Pair {
 };
 
 constexpr Pair kPairs[] = {
-    {"same base, even", 10, 10},   {"same base, even", 16, 16},
-    {"same base, odd", 7, 7},      {"powers of 2", 16, 2},
-    {"powers of 2", 2, 16},        {"powers of 2", 4, 8},
-    {"powers of 2", 32, 8},        {"powers of 3", 3, 27},
-    {"powers of 3", 27, 9},        {"shared primes", 6, 12},
-    {"shared primes", 10, 20},     {"unrelated", 10, 2},
-    {"unrelated", 10, 3},          {"unrelated", 7, 36},
+    {"same base, even", 10, 10}, {"same base, even", 16, 16},
+    {"same base, odd", 7, 7},    {"powers of 2", 16, 2},
+    {"powers of 2", 2, 16},      {"powers of 2", 4, 8},
+    {"powers of 2", 32, 8},      {"powers of 3", 3, 27},
+    {"powers of 3", 27, 9},      {"shared primes", 6, 12},
+    {"shared primes", 10, 20},   {"unrelated", 10, 2},
+    {"unrelated", 10, 3},        {"unrelated", 7, 36},
 };
 
 std::string RandomDigits(int m, std::size_t length, std::mt19937& random) {
   std::string text(length, '0');
   for (char& c : text) {
-    c = kDigitChars[static_cast<std::size_t>(random() % static_cast<unsigned>(m))];
+    c = kDigitChars[static_cast<std::size_t>(random() %
+                                             static_cast<unsigned>(m))];
   }
   return text;
 }
@@ -54,16 +55,18 @@ std::string Decimal(const mpz_class& x) {
   return text;
 }
 
+// Keeps the fraction line's conversions from being optimized away.
+volatile std::size_t sink = 0;
+
 // What the program does for the entry: read, write the fraction line, write
 // the answer. Returns the answer's length, 0 if it is refused.
 std::size_t Answer(int m, int n, const std::string& entry) {
   Fraction f;
   std::size_t stop = 0;
   DigitsToFraction(m, entry, f, stop);
-  const std::size_t written = Decimal(f.Num).size() + Decimal(f.Den).size();
+  sink = Decimal(f.Num).size() + Decimal(f.Den).size();
   std::string text;
-  if (!FractionToDigits(n, f, text)) return 0;
-  return text.size() + (written > 0 ? 0 : 1);
+  return FractionToDigits(n, f, text) ? text.size() : 0;
 }
 
 // The unavoidable work for the same entry, `answer` digits long in base n.
@@ -106,14 +109,16 @@ int main(int argc, char** argv) {
       "ratio |\n|---|---|---:|---:|---:|---:|---:|\n");
   for (std::size_t digits = 10'000; digits <= max_digits; digits *= 10) {
     for (const Pair& pair : kPairs) {
-      std::mt19937 random(static_cast<unsigned>(digits) + pair.m * 37U + pair.n);
+      std::mt19937 random(static_cast<unsigned>(digits) + pair.m * 37U +
+                          pair.n);
       const std::string body = RandomDigits(pair.m, digits, random);
       const std::string entry = "'" + body;
       std::vector<double> ours;
       std::vector<double> base;
       std::size_t answer = 0;
       for (int run = 0; run < runs; ++run) {
-        ours.push_back(Seconds([&] { answer = Answer(pair.m, pair.n, entry); }));
+        ours.push_back(
+            Seconds([&] { answer = Answer(pair.m, pair.n, entry); }));
         const std::size_t length = answer > 0 ? answer : digits;
         base.push_back(Seconds(
             [&] { Unavoidable(pair.m, pair.n, body, length, random); }));
@@ -122,9 +127,9 @@ int main(int argc, char** argv) {
       const double b = *std::min_element(base.begin(), base.end());
       std::printf("| %d→%d | %s | %zu | %s | %.3f | %.3f | %.2f |\n", pair.m,
                   pair.n, pair.kind, digits,
-                  answer > 0 ? std::to_string(answer).c_str() : "refused", o,
-                  b, o / b);
-      std::fflush(stdout);
+                  answer > 0 ? std::to_string(answer).c_str() : "refused", o, b,
+                  o / b);
+      (void)std::fflush(stdout);
     }
   }
 }

@@ -1,5 +1,5 @@
 #!/bin/bash
-# Runs both fuzz targets at once, JOBS workers each, for SECONDS, from the
+# Runs the fuzz targets at once, JOBS workers each, for SECONDS, from the
 # checked-in corpus, the seeds of the test tables and what earlier campaigns
 # in the same build found. Each worker keeps its own log. At the end prints,
 # per target, the executions, the coverage and what was found; fails if any
@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 seconds=$1
 jobs=$2
 build=${3:-build/fuzz}
-targets="dialogue radix"
+targets="dialogue radix long"
 
 run=$build/campaign/run-$(date +%Y%m%d-%H%M%S)
 mkdir -p "$run"
@@ -30,8 +30,13 @@ for target in $targets; do
   cap=$(sed -nE 's/.*kMaxInputBytes = ([0-9 +]+);.*/\1/p' "fuzz/${target}_fuzz.cc")
   for worker in $(seq "$jobs"); do
     # New units go to the first folder only: the checked-in corpus stays put.
-    "$build/fuzz/${target}_fuzz" -dict="fuzz/$target.dict" \
-      -max_len=$((cap)) -max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 \
+    # A long entry must be answered in seconds even under the sanitizers.
+    timeout=30
+    [ "$target" = long ] && timeout=10
+    dict=()
+    [ -f "fuzz/$target.dict" ] && dict=(-dict="fuzz/$target.dict")
+    "$build/fuzz/${target}_fuzz" "${dict[@]}" \
+      -max_len=$((cap)) -max_total_time="$seconds" -timeout="$timeout" -rss_limit_mb=4096 \
       -print_final_stats=1 -artifact_prefix="$run/$target-$worker-" \
       "$corpus" "fuzz/corpus/$target" "$run/seeds/$target" \
       > "$run/$target-$worker.log" 2>&1 &

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs the long and hostile inputs once each through the program, then both
+# Runs the long and hostile inputs once each through the program, then the
 # fuzzers for a bounded time, one worker each, from the checked-in corpus.
 # Fails on any crash, sanitizer report, leak, out-of-memory or timeout.
 #

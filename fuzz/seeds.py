@@ -36,7 +36,7 @@ def write(path, data):
 
 def main():
     out = sys.argv[1]
-    for sub in ("dialogue", "radix", "hostile"):
+    for sub in ("dialogue", "radix", "long", "hostile"):
         os.makedirs(os.path.join(out, sub), exist_ok=True)
 
     console = Console(shift_jis=False)
