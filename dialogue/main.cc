@@ -1,7 +1,7 @@
 #include <cstdio>
 
-#include "dialogue/command_line.h"
 #include "console/console.h"
+#include "dialogue/command_line.h"
 
 int main(int argc, char** argv) {
   numerica::PrepareStandardStreams();
