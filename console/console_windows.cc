@@ -52,7 +52,8 @@ constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 HANDLE found_in = INVALID_HANDLE_VALUE;
 DWORD found_in_mode = 0;
 std::atomic<bool> reading{false};
-std::atomic<bool> interrupted{false};
+std::atomic<bool> interrupted{false};  // Ctrl-C came while reading
+std::atomic<bool> handled{false};      // and the handler is done with it
 
 HANDLE HandleOf(std::FILE* file) {
   return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
@@ -63,13 +64,30 @@ bool IsConsole(HANDLE handle) {
   return GetConsoleMode(handle, &mode) != 0;
 }
 
+// Ends a read that the key did not cut short itself (Wine's console goes
+// on reading): Enter, taken out again with the rest of the input.
+void PressEnter() {
+  INPUT_RECORD keys[2] = {};
+  for (INPUT_RECORD& key : keys) {
+    key.EventType = KEY_EVENT;
+    key.Event.KeyEvent.wRepeatCount = 1;
+    key.Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+    key.Event.KeyEvent.uChar.UnicodeChar = L'\r';
+  }
+  keys[0].Event.KeyEvent.bKeyDown = TRUE;
+  DWORD written = 0;
+  (void)WriteConsoleInputW(found_in, keys, 2, &written);
+}
+
 // Ctrl-C or Ctrl-Break while a line is read drops the line. Any other
 // event, or either key at any other time, gives the console its modes back
 // and leaves the event to Windows, which ends the program.
 BOOL WINAPI OnControl(DWORD event) {
   const bool key = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
   if (key && reading.load()) {
-    interrupted.store(true);
+    interrupted.store(true);  // first, so the line it ends is seen dropped
+    PressEnter();
+    handled.store(true);
     return TRUE;
   }
   (void)SetConsoleMode(found_in, found_in_mode);
@@ -166,22 +184,32 @@ bool WriteTo(std::FILE* file, std::string_view bytes, bool typed,
   return false;
 }
 
-enum class Typed { kLine, kEnd, kDropped, kFailed };
+// kDropped: Ctrl-C cut the read short; kDroppedLine: it ended the line, so
+// the cursor is at a line start already.
+enum class Typed { kLine, kEnd, kDropped, kDroppedLine, kFailed };
+
+// Waits a little for `flag`, set by the control handler.
+bool Await(const std::atomic<bool>& flag) {
+  constexpr int kWaits = 25;
+  for (int i = 0; i < kWaits && !flag.load(); ++i) Sleep(10);
+  return flag.load();
+}
 
 // Whether the read just made was cut short by Ctrl-C or Ctrl-Break. The
 // handler runs on a thread of its own and may come a moment after the read
 // has returned with nothing, so a read with nothing waits for it a little.
+// Once it has come, the handler is let finish, so that the Enter it presses
+// is in the input before the input is dropped.
 bool WasInterrupted(bool got_nothing) {
-  constexpr int kWaits = 25;
-  for (int i = 0; got_nothing && i < kWaits && !interrupted.load(); ++i) {
-    Sleep(10);
-  }
-  return interrupted.load();
+  if (!(got_nothing ? Await(interrupted) : interrupted.load())) return false;
+  (void)Await(handled);
+  return true;
 }
 
 // Reads one line as typed, with its line end, into `typed`.
 Typed ReadTyped(Console& console, std::wstring& typed) {
   interrupted.store(false);
+  handled.store(false);
   reading.store(true);
   Typed result = Typed::kLine;
   while (!typed.ends_with(L'\n')) {
@@ -191,7 +219,10 @@ Typed ReadTyped(Console& console, std::wstring& typed) {
         ReadConsoleW(console.in, buffer, std::size(buffer), &count, nullptr);
     const DWORD error = read != 0 ? ERROR_SUCCESS : GetLastError();
     if (WasInterrupted(read == 0 || count == 0)) {
-      result = Typed::kDropped;
+      // Like a terminal's interrupt key, Ctrl-C drops what was typed ahead.
+      (void)FlushConsoleInputBuffer(console.in);
+      const bool ended = read != 0 && count > 0 && buffer[count - 1] == L'\n';
+      result = ended ? Typed::kDroppedLine : Typed::kDropped;
       break;
     }
     if (read == 0 && error != ERROR_OPERATION_ABORTED) {
@@ -375,6 +406,8 @@ ConsoleRead ReadConsoleLine(Console& console, std::string_view prompt,
         if (!WriteConsole(console, texts::kLineEnd)) {
           return ConsoleRead::kOutputFailed;
         }
+        continue;
+      case Typed::kDroppedLine:
         continue;
     }
     constexpr std::wstring_view kTypedLineEnd = L"\r\n";
