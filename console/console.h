@@ -56,10 +56,10 @@ Console* OpenConsole(std::FILE* in, std::FILE* out);
 void CloseConsole(Console* console);
 
 enum class ConsoleRead {
-  kLine,           // `line` holds the line typed
-  kEnd,            // the end of input
-  kInputFailed,    // reading failed; ConsoleFailure says why
-  kOutputFailed,   // showing the prompt failed; ConsoleFailure says why
+  kLine,          // `line` holds the line typed
+  kEnd,           // the end of input
+  kInputFailed,   // reading failed; ConsoleFailure says why
+  kOutputFailed,  // showing the prompt failed; ConsoleFailure says why
 };
 
 // Shows `prompt` and sets `line` to the line typed for `question`, without

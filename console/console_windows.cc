@@ -31,9 +31,9 @@ struct Console {
   HANDLE in = INVALID_HANDLE_VALUE;
   HANDLE out = INVALID_HANDLE_VALUE;  // when the output is a console too
   std::FILE* out_file = nullptr;      // when it is not
-  std::string pending;  // the start of a character still to come
-  std::wstring wide;    // reused from write to write
-  std::string failure;  // why the last read or write failed
+  std::string pending;                // the start of a character still to come
+  std::wstring wide;                  // reused from write to write
+  std::string failure;                // why the last read or write failed
 };
 
 namespace {
@@ -176,8 +176,8 @@ bool WriteTo(std::FILE* file, std::string_view bytes, bool typed,
   }
   const std::string visible = typed ? ToVisibleBytes(bytes) : std::string();
   const std::string_view sent = typed ? std::string_view(visible) : bytes;
-  if (sent.empty() || std::fwrite(sent.data(), 1, sent.size(), file) ==
-                          sent.size()) {
+  if (sent.empty() ||
+      std::fwrite(sent.data(), 1, sent.size(), file) == sent.size()) {
     return true;
   }
   failure = std::strerror(errno != 0 ? errno : EIO);
@@ -319,7 +319,8 @@ std::string ToVisibleBytes(std::string_view bytes) {
 bool IsTerminal(std::FILE* file) { return IsConsole(HandleOf(file)); }
 
 void WriteText(std::FILE* file, std::string_view bytes) {
-  std::string failure;  // shows in ferror(file), or the console shows what it could
+  std::string
+      failure;  // shows in ferror(file), or the console shows what it could
   (void)WriteTo(file, bytes, false, failure);
 }
 

@@ -26,10 +26,10 @@ struct Session {
   Input in;
   std::FILE* out = nullptr;
   Console* console = nullptr;  // set when a person types at a terminal
-  bool terminal = false;  // whether `out` is watched as it comes
-  std::string output;     // written and not yet sent out
-  char last_sent = '\n';  // tells whether the cursor is at a line start
-  std::string write_error;  // why the first failed write failed, once seen
+  bool terminal = false;       // whether `out` is watched as it comes
+  std::string output;          // written and not yet sent out
+  char last_sent = '\n';       // tells whether the cursor is at a line start
+  std::string write_error;     // why the first failed write failed, once seen
   std::string line;
   std::string scratch;
   Fraction fraction;
@@ -210,8 +210,8 @@ void Report(std::FILE* err, std::string_view text, std::string_view reason) {
 
 }  // namespace
 
-int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err,
-                bool terminal, Console* console) {
+int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err, bool terminal,
+                Console* console) {
   Session s;
   s.in.file = in;
   s.in.console = console;

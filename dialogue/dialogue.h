@@ -18,8 +18,8 @@ namespace numerica {
 //
 // Returns the exit status: 0 at the normal end; 1 after a failure to write
 // `out` or to read `in`, which is then reported as one line on `err`.
-int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err,
-                bool terminal, Console* console = nullptr);
+int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err, bool terminal,
+                Console* console = nullptr);
 
 }  // namespace numerica
 
