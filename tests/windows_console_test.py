@@ -169,7 +169,8 @@ class AtTheConsole(unittest.TestCase):
 
     def test_typed_characters_named_whole(self):
         prompt = number(2).lstrip("\n")
-        steps = [(b"2 3" + ENTER, BASES + "2 3\n" + number(2))]
+        steps = [("é".encode() + ENTER, BASES + "é\né は使えません\n\n" + BASES),
+                 (b"2 3" + ENTER, BASES + "2 3\n" + number(2))]
         for typed in ["あ", "１", "é", "1あ2"]:
             steps.append((typed.encode() + ENTER, prompt + typed + "\n"
                           + typed.lstrip("1")[0] + " は使えません\n"
