@@ -64,7 +64,8 @@ enum class ConsoleRead {
 
 // Shows `prompt` and sets `line` to the line typed for `question`, without
 // its line end, in the build's bytes. At the end of input (Ctrl-D on an empty
-// line at a POSIX terminal) the cursor is moved to a fresh line. A line
+// line at a POSIX terminal, Ctrl-Z and Enter at the Windows console) and
+// after a failed read, the cursor is left at a fresh line. A line
 // dropped with Ctrl-C (or Ctrl-Break) is not returned: the prompt is shown
 // again on a fresh line.
 //

@@ -401,6 +401,8 @@ ConsoleRead ReadConsoleLine(Console& console, std::string_view prompt,
       case Typed::kEnd:
         return ConsoleRead::kEnd;
       case Typed::kFailed:
+        // The report that follows starts on a line of its own.
+        (void)WriteConsole(console, texts::kLineEnd);
         return ConsoleRead::kInputFailed;
       case Typed::kDropped:
         // The prompt again, on a fresh line.

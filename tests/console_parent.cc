@@ -1,10 +1,13 @@
 // Starts a program at this console as a parent may: with the console's line
-// input (and with it echo) switched off when asked. Writes the console's
-// modes before and after the program, and its exit status, one line each,
-// for a test to compare; the line after the program starts on a line of its
-// own, whatever the program left.
+// input (and with it echo) switched off, or with standard handles that the
+// console cannot serve (its screen as standard input, its keyboard as
+// standard output), when asked. Writes the console's modes before and after
+// the program, and its exit status, one line each, for a test to compare;
+// the line after the program starts on a line of its own, whatever the
+// program left.
 //
-// Usage: console_parent.exe [--no-line-input] PROGRAM [ARGUMENTS...]
+// Usage: console_parent.exe [--no-line-input] [--read-screen]
+//                           [--write-keyboard] PROGRAM [ARGUMENTS...]
 #include <windows.h>
 
 #include <cstdio>
@@ -26,13 +29,28 @@ void PutModes(const char* when, HANDLE in, HANDLE out) {
   (void)std::fflush(stdout);
 }
 
+// `handle`, for the program to inherit.
+HANDLE Inherited(HANDLE handle) {
+  HANDLE copy = nullptr;
+  (void)DuplicateHandle(GetCurrentProcess(), handle, GetCurrentProcess(), &copy,
+                        0, TRUE, DUPLICATE_SAME_ACCESS);
+  return copy;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   int first = 1;
-  const bool no_line_input =
-      argc > 1 && std::wstring_view(argv[1]) == L"--no-line-input";
-  if (no_line_input) ++first;
+  bool no_line_input = false;
+  bool read_screen = false;
+  bool write_keyboard = false;
+  for (; first < argc && std::wstring_view(argv[first]).starts_with(L"--");
+       ++first) {
+    const std::wstring_view option = argv[first];
+    no_line_input = no_line_input || option == L"--no-line-input";
+    read_screen = read_screen || option == L"--read-screen";
+    write_keyboard = write_keyboard || option == L"--write-keyboard";
+  }
   if (first >= argc) return 2;
   const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -52,6 +70,10 @@ int wmain(int argc, wchar_t** argv) {
   PutModes("before", in, out);
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = Inherited(read_screen ? out : in);
+  startup.hStdOutput = Inherited(write_keyboard ? in : out);
+  startup.hStdError = Inherited(GetStdHandle(STD_ERROR_HANDLE));
   PROCESS_INFORMATION process = {};
   if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
                      nullptr, nullptr, &startup, &process) == 0) {

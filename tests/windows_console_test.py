@@ -309,6 +309,22 @@ class AtTheConsole(unittest.TestCase):
         self.assertTrue(console.shown()[-1].startswith("status: "))
 
 
+    def test_failed_console_read_and_write(self):
+        # The console's screen as standard input cannot be read, its keyboard
+        # as standard output cannot be written: each failure is reported
+        # with Windows' own words.
+        for option, text in [("--read-screen", "numerica: 入力を読めません: "),
+                             ("--write-keyboard",
+                              "numerica: 出力に書き込めません: ")]:
+            with self.subTest(option):
+                console = self.start(PARENT, option, windows_path(EXE))
+                self.assertEqual(console.finish(), 0)  # the parent's
+                shown = console.shown()
+                [report] = [line for line in shown if line.startswith(text)]
+                self.assertGreater(len(report), len(text), shown)
+                self.assertEqual(shown[-1], "status: 00000001")
+
+
 class Redirected(unittest.TestCase):
     def test_unicode_argument_into_a_pipe(self):
         result = subprocess.run(command(EXE, CONSOLE, "--bogusあé"),
