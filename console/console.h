@@ -3,6 +3,7 @@
 #ifndef NUMERICA_CONSOLE_CONSOLE_H_
 #define NUMERICA_CONSOLE_CONSOLE_H_
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -17,32 +18,79 @@ struct Console;
 // bytes as they are, with no translation of line ends.
 void PrepareStandardStreams();
 
+// Whether `file` is a person's terminal (on Windows, a console), where the
+// output is watched as it comes and should end at a line start.
+bool IsTerminal(std::FILE* file);
+
 // Writes `bytes` (in the build's encoding) to `file` outside the dialogue
 // (the usage, a report on standard error): as bytes, or at a Windows console
 // as the characters they stand for. A failed write through stdio shows in
 // ferror(file).
 void WriteText(std::FILE* file, std::string_view bytes);
 
-// Which question a line answers; each keeps its own history of lines.
+// As WriteText, for bytes that carry what the person typed (an argument) or
+// what the system said: on Windows they may hold characters that code page
+// 932 lacks (see ReadConsoleLine), shown as themselves at a console and as
+// <U+XXXX> anywhere else. The same as WriteText on a POSIX system.
+void WriteTyped(std::FILE* file, std::string_view bytes);
+
+// Which question a line answers. At a POSIX terminal each keeps its own
+// history of lines. The Windows console keeps one history for the program,
+// the lines of both questions together: Up at the number question may bring
+// back a base line, which is then on the screen, and Enter hands the program
+// exactly that line, read as an entry like any other.
 enum class Question { kBases, kEntry };
 
-// Opens the console when both `in` and `out` are a person's terminal; null
-// otherwise, and then the streams are read and written as plain bytes.
+// Opens the console for reading when `in` is a person's console; null
+// otherwise, and then the streams are read and written as plain bytes. A
+// POSIX terminal's line editor needs `out` to be the terminal too; the
+// Windows console reads from the console whatever `out` is, and writes to
+// `out` as it is: characters to a console, bytes to a file or pipe. Puts the
+// console's input into line input, echo and processed input (Ctrl-C as a
+// key the program sees, not an input character).
 Console* OpenConsole(std::FILE* in, std::FILE* out);
 
-// Gives the terminal back exactly as it was found.
+// Gives the console back exactly as it was found. On Windows, a Ctrl-C or
+// Ctrl-Break outside ReadConsoleLine, or the console closing, gives it back
+// too and then ends the program as Windows does.
 void CloseConsole(Console* console);
 
-// Shows `prompt` and sets `line` to the line typed for `question`, without
-// its line end. Returns false at the end of input (Ctrl-D on an empty line),
-// having moved the cursor to a fresh line. A line dropped with Ctrl-C is not
-// returned: the prompt is shown again on a fresh line.
-bool ReadConsoleLine(Console& console, std::string_view prompt,
-                     Question question, std::string& line);
+enum class ConsoleRead {
+  kLine,          // `line` holds the line typed
+  kEnd,           // the end of input
+  kInputFailed,   // reading failed; ConsoleFailure says why
+  kOutputFailed,  // showing the prompt failed; ConsoleFailure says why
+};
 
-// Writes `bytes` (in the build's encoding) to the console and sends them out.
-// Returns false on failure, with errno set.
+// Shows `prompt` and sets `line` to the line typed for `question`, without
+// its line end, in the build's bytes. At the end of input (Ctrl-D on an empty
+// line at a POSIX terminal, Ctrl-Z and Enter at the Windows console) and
+// after a failed read, the cursor is left at a fresh line. A line
+// dropped with Ctrl-C (or Ctrl-Break) is not returned: the prompt is shown
+// again on a fresh line.
+//
+// On Windows a character that code page 932 lacks (é, an emoji) comes in
+// `line` as the byte 0xFF and its code point in six upper-case hexadecimal
+// digits; 0xFF begins no character of the code page, so no typed character
+// reads as it. WriteConsole and WriteTyped show it as the character at a
+// console and as <U+XXXX> (four digits at least) in a file or pipe.
+ConsoleRead ReadConsoleLine(Console& console, std::string_view prompt,
+                            Question question, std::string& line);
+
+// The whole character of a line from ReadConsoleLine that begins at
+// line[pos], as a rejection names it: in the UTF-8 build the UTF-8
+// character; on Windows the CP932 character, double-byte or not, or one that
+// the code page lacks; at a POSIX Shift_JIS terminal the byte alone, as
+// piped bytes are named.
+std::string_view TypedCharAt(std::string_view line, std::size_t pos);
+
+// Writes `bytes` (in the build's encoding) to the console's output and sends
+// them out. Returns false on failure; ConsoleFailure says why.
 bool WriteConsole(Console& console, std::string_view bytes);
+
+// Why the console's last read or write failed, in the system's own words
+// and the build's bytes.
+std::string ConsoleFailure(const Console& console);
 
 }  // namespace numerica
 

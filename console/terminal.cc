@@ -11,10 +11,12 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstring>
 #include <string>
 
 #include "console/console.h"
 #include "console/encoding.h"
+#include "console/show.h"
 
 #ifdef NUMERICA_SHIFT_JIS
 #include <iconv.h>
@@ -52,6 +54,7 @@ struct Console {
   EditLine* editor = nullptr;
   History* histories[2] = {};  // by Question
   std::string prompt;          // what the editor shows, until the next read
+  int failure = 0;             // errno of the last failed read or write
 #ifdef NUMERICA_SHIFT_JIS
   iconv_t to_utf8 = reinterpret_cast<iconv_t>(-1);
   iconv_t to_cp932 = reinterpret_cast<iconv_t>(-1);
@@ -65,14 +68,30 @@ void PrepareStandardStreams() {
   (void)std::signal(SIGPIPE, SIG_IGN);
 }
 
+bool IsTerminal(std::FILE* file) { return isatty(fileno(file)) != 0; }
+
 void WriteText(std::FILE* file, std::string_view bytes) {
   // An empty view may hold a null pointer, which fwrite must not see.
   if (!bytes.empty()) (void)std::fwrite(bytes.data(), 1, bytes.size(), file);
 }
 
+void WriteTyped(std::FILE* file, std::string_view bytes) {
+  WriteText(file, bytes);
+}
+
 bool WriteConsole(Console& console, std::string_view bytes) {
   WriteText(console.out, bytes);
-  return std::fflush(console.out) == 0;
+  if (std::fflush(console.out) == 0) return true;
+  console.failure = errno;
+  return false;
+}
+
+std::string ConsoleFailure(const Console& console) {
+  return std::strerror(console.failure);
+}
+
+std::string_view TypedCharAt(std::string_view line, std::size_t pos) {
+  return CharAt(line, pos);
 }
 
 namespace {
@@ -272,8 +291,8 @@ void CloseConsole(Console* console) {
   delete console;
 }
 
-bool ReadConsoleLine(Console& console, std::string_view prompt,
-                     Question question, std::string& line) {
+ConsoleRead ReadConsoleLine(Console& console, std::string_view prompt,
+                            Question question, std::string& line) {
   console.prompt = ToUtf8(console, prompt);
   History* history = console.histories[static_cast<int>(question)];
   (void)el_set(console.editor, EL_HIST, ::history, history);
@@ -290,11 +309,15 @@ bool ReadConsoleLine(Console& console, std::string_view prompt,
         (void)::history(history, &event, H_ENTER, std::string(text).c_str());
       }
       line = FromEditor(console, text);
-      return true;
+      return ConsoleRead::kLine;
     }
-    const bool dropped = count < 0 && errno == EINTR && interrupted != 0;
+    const int error = errno;
     NewLine(console);
-    if (!dropped) return false;  // Ctrl-D, or a terminal that has gone
+    if (count == 0) return ConsoleRead::kEnd;  // Ctrl-D
+    if (error != EINTR || interrupted == 0) {
+      console.failure = error;
+      return ConsoleRead::kInputFailed;
+    }
   }
 }
 

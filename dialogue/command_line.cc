@@ -1,11 +1,10 @@
 #include "dialogue/command_line.h"
 
-#include <unistd.h>
-
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
+#include "console/show.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/texts.h"
 
@@ -37,14 +36,13 @@ int RunProgram(int argc, const char* const* argv, std::FILE* in, std::FILE* out,
     const std::string_view unknown =
         argument == "--help" || argument == "--version" ? argv[2] : argument;
     WriteText(err, texts::kUnknownArgument);
-    WriteText(err, ShowSafely(unknown));
+    WriteTyped(err, ShowSafely(unknown));
     WriteText(err, texts::kUnknownArgumentEnd);
     WriteText(err, texts::kLineEnd);
     return 2;
   }
   Console* console = OpenConsole(in, out);
-  const bool terminal = isatty(fileno(out)) != 0;
-  const int status = RunDialogue(in, out, err, terminal, console);
+  const int status = RunDialogue(in, out, err, IsTerminal(out), console);
   CloseConsole(console);
   return status;
 }

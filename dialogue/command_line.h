@@ -6,8 +6,9 @@
 
 namespace numerica {
 
-// With no argument, runs the dialogue on `in` and `out`, through the line
-// editor when both are a person's terminal. `--help` writes the usage and
+// With no argument, runs the dialogue on `in` and `out`, reading through the
+// person's console when `in` is one (see OpenConsole). `argv` is in the
+// build's bytes, as typed (see main.cc). `--help` writes the usage and
 // `--version` the version to `out`. Returns the exit status: the dialogue's,
 // 0 after --help or --version, and 2 after a line on `err` for any other
 // argument.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "console/show.h"
 #include "dialogue/input.h"
 #include "dialogue/texts.h"
 #include "radix/digits.h"
@@ -25,10 +26,10 @@ struct Session {
   Input in;
   std::FILE* out = nullptr;
   Console* console = nullptr;  // set when a person types at a terminal
-  bool flush_prompts = false;
-  std::string output;     // written and not yet sent out
-  char last_sent = '\n';  // tells whether the cursor is at a line start
-  int write_error = 0;    // errno of the first failed write, once seen
+  bool terminal = false;       // whether `out` is watched as it comes
+  std::string output;          // written and not yet sent out
+  char last_sent = '\n';       // tells whether the cursor is at a line start
+  std::string write_error;     // why the first failed write failed, once seen
   std::string line;
   std::string scratch;
   Fraction fraction;
@@ -38,8 +39,8 @@ struct Session {
 void Send(Session& s, std::string_view bytes) {
   if (bytes.empty()) return;
   if (s.console != nullptr) {
-    if (!WriteConsole(*s.console, bytes) && s.write_error == 0) {
-      s.write_error = errno != 0 ? errno : EIO;
+    if (!WriteConsole(*s.console, bytes) && s.write_error.empty()) {
+      s.write_error = ConsoleFailure(*s.console);
     }
   } else {
     // A Windows console that only shows the answers still needs its
@@ -83,7 +84,7 @@ void WriteInteger(Session& s, const mpz_class& value) {
 
 // Sends out what is written when a person is watching.
 void Show(Session& s) {
-  if (!s.flush_prompts) return;
+  if (!s.terminal) return;
   Flush(s);
   (void)std::fflush(s.out);  // failures show in ferror()
 }
@@ -103,10 +104,13 @@ void Prompt(Session& s, Question question) {
 
 // Whether output has failed; a failed write leaves no point in going on.
 bool OutputFailed(Session& s) {
-  if (s.write_error == 0 && std::ferror(s.out)) {
-    s.write_error = errno != 0 ? errno : EIO;
+  if (s.write_error.empty() && !s.in.prompt_error.empty()) {
+    s.write_error = s.in.prompt_error;
   }
-  return s.write_error != 0;
+  if (s.write_error.empty() && std::ferror(s.out)) {
+    s.write_error = std::strerror(errno != 0 ? errno : EIO);
+  }
+  return !s.write_error.empty();
 }
 
 enum class Bases { kValid, kOutside, kInvalidToken };
@@ -138,11 +142,10 @@ void Answer(Session& s, int m, int n) {
   std::size_t stop = 0;
   switch (DigitsToFraction(m, s.line, s.fraction, stop)) {
     case ReadStatus::kNotADigit:
-      // A UTF-8 console shows the whole character; the code page 932 console
-      // shows the offending byte alone, even the lead of a double-byte one.
-      Write(s, ShowSafely(texts::kUtf8
-                              ? Utf8CharAt(s.line, stop)
-                              : std::string_view(s.line).substr(stop, 1)));
+      // Typed at a console, the character as the person typed it; piped,
+      // by the build's rule for bytes.
+      Write(s, ShowSafely(s.console != nullptr ? TypedCharAt(s.line, stop)
+                                               : CharAt(s.line, stop)));
       WriteLine(s, texts::kNotUsable);
       return;
     case ReadStatus::kSecondMark:
@@ -199,96 +202,40 @@ bool AskBases(Session& s) {
 }
 
 // The last word: if standard error fails too, there is no one left to tell.
-void Report(std::FILE* err, std::string_view text, int error) {
+void Report(std::FILE* err, std::string_view text, std::string_view reason) {
   WriteText(err, text);
-  WriteText(err, std::strerror(error));
+  WriteTyped(err, reason);
   WriteText(err, texts::kLineEnd);
 }
 
 }  // namespace
 
-int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err,
-                bool flush_prompts, Console* console) {
+int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err, bool terminal,
+                Console* console) {
   Session s;
   s.in.file = in;
   s.in.console = console;
   s.out = out;
   s.console = console;
-  s.flush_prompts = flush_prompts;
+  s.terminal = terminal;
   for (std::string_view line : texts::kTitle) WriteLine(s, line);
   while (AskBases(s)) {
   }
   Flush(s);
   // The shell's prompt starts at the left.
-  if (console != nullptr && s.last_sent != '\n') Send(s, texts::kLineEnd);
-  if (std::fflush(s.out) != 0 && s.write_error == 0) s.write_error = errno;
+  if (terminal && s.last_sent != '\n') Send(s, texts::kLineEnd);
+  if (std::fflush(s.out) != 0 && s.write_error.empty()) {
+    s.write_error = std::strerror(errno);
+  }
   if (OutputFailed(s)) {
     Report(err, texts::kOutputFailed, s.write_error);
     return 1;
   }
-  if (s.in.error != 0) {
-    Report(err, texts::kInputFailed, s.in.error);
+  if (!s.in.read_error.empty()) {
+    Report(err, texts::kInputFailed, s.in.read_error);
     return 1;
   }
   return 0;
-}
-
-std::string_view Utf8CharAt(std::string_view text, std::size_t pos) {
-  const auto byte = [&](std::size_t i) {
-    return i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
-  };
-  const unsigned char lead = byte(pos);
-  // Length and the range of the second byte, by the well-formed UTF-8 table.
-  std::size_t length = 1;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    const unsigned char c = byte(pos + i);
-    const bool ok = i == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
-    if (!ok) return text.substr(pos, 1);
-  }
-  return text.substr(pos, length);
-}
-
-std::string ShowSafely(std::string_view text) {
-  std::string shown;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::string_view c =
-        texts::kUtf8 ? Utf8CharAt(text, pos) : text.substr(pos, 1);
-    pos += c.size();
-    const auto lead = static_cast<unsigned char>(c[0]);
-    if (lead < 0x20 || lead == 0x7F) {
-      shown += '^';
-      shown += static_cast<char>(lead ^ 0x40);  // ^@ .. ^_, and ^? for DEL
-      continue;
-    }
-    const bool c1 = c.size() == 2 && lead == 0xC2 &&
-                    static_cast<unsigned char>(c[1]) < 0xA0;
-    if (texts::kUtf8 && lead >= 0x80 && (c.size() == 1 || c1)) {
-      for (const char byte : c) {
-        constexpr std::string_view kHex = "0123456789ABCDEF";
-        const auto b = static_cast<unsigned char>(byte);
-        shown += '<';
-        shown += kHex[b >> 4];
-        shown += kHex[b & 0xF];
-        shown += '>';
-      }
-      continue;
-    }
-    shown += c;
-  }
-  return shown;
 }
 
 }  // namespace numerica

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <utility>
 
 #include "dialogue/texts.h"
@@ -16,10 +17,23 @@ constexpr char kCR = '\r';
 constexpr char kLF = '\n';
 
 int NextByte(Input& in) {
-  if (in.console == nullptr) return std::getc(in.file);
+  if (in.console == nullptr) {
+    const int c = std::getc(in.file);
+    if (c == EOF && std::ferror(in.file)) in.read_error = std::strerror(errno);
+    return c;
+  }
   if (in.taken == in.typed.size()) {
-    if (!ReadConsoleLine(*in.console, in.prompt, in.question, in.typed)) {
-      return EOF;
+    switch (ReadConsoleLine(*in.console, in.prompt, in.question, in.typed)) {
+      case ConsoleRead::kLine:
+        break;
+      case ConsoleRead::kEnd:
+        return EOF;
+      case ConsoleRead::kInputFailed:
+        in.read_error = ConsoleFailure(*in.console);
+        return EOF;
+      case ConsoleRead::kOutputFailed:
+        in.prompt_error = ConsoleFailure(*in.console);
+        return EOF;
     }
     in.typed.push_back(kCR);  // the line end of either console's rules
     in.taken = 0;
@@ -33,9 +47,6 @@ int Peek(Input& in) {
   while (in.ahead == kEnd) {
     const int c = NextByte(in);
     if (c == EOF || c == kEndOfInputByte) {
-      if (c == EOF && in.console == nullptr && std::ferror(in.file)) {
-        in.error = errno;
-      }
       in.ended = true;
       return kEnd;
     }

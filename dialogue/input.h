@@ -29,7 +29,10 @@ struct Input {
   int ahead = -1;         // the byte looked at and not yet taken, or -1
   bool after_cr = false;  // a line just ended at CR: an LF next belongs to it
   bool ended = false;
-  int error = 0;  // errno of a read error, which also ends input
+  // Why reading failed, which also ends input; or why showing the console's
+  // prompt failed, which ends it too. Empty while nothing has failed.
+  std::string read_error{};
+  std::string prompt_error{};
 };
 
 // Sets `line` to the bytes up to the next line end (CR, CR LF, or a lone LF

@@ -3,7 +3,29 @@
 #include "console/console.h"
 #include "dialogue/command_line.h"
 
+#ifdef _WIN32
+#include <string>
+#include <vector>
+
+#include "console/console_windows.h"
+
+// Windows hands the arguments over as typed, in UTF-16 (the program is
+// linked with -municode); they reach the program in its own bytes.
+int wmain(int argc, wchar_t** argv) {
+  numerica::PrepareStandardStreams();
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) {
+    arguments.push_back(numerica::ToConsoleBytes(argv[i]));
+  }
+  std::vector<const char*> pointers;
+  for (const std::string& argument : arguments) {
+    pointers.push_back(argument.c_str());
+  }
+  return numerica::RunProgram(argc, pointers.data(), stdin, stdout, stderr);
+}
+#else
 int main(int argc, char** argv) {
   numerica::PrepareStandardStreams();
   return numerica::RunProgram(argc, argv, stdin, stdout, stderr);
 }
+#endif

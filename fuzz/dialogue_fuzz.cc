@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/show.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/input.h"
 #include "dialogue/texts.h"

@@ -18,7 +18,7 @@ void PutHex(const void* data, std::size_t size) {
 
 void PutText(std::string_view text) {
   std::wstring wide;
-  (void)numerica::AppendWide(text, false, wide);
+  (void)numerica::AppendWide(text, false, false, wide);
   const std::string back = numerica::ToConsoleBytes(wide);
   PutHex(text.data(), text.size());
   std::printf(" ");

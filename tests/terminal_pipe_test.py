@@ -2,7 +2,8 @@
 """Runs numerica with standard output on a pseudo-terminal and standard input
 a pipe that stays open: each prompt must still show before the program waits
 for an answer. (With input on the terminal too, the C library sends pending
-output before each read, which would hide a prompt left unsent.)
+output before each read, which would hide a prompt left unsent.) At the end
+the program leaves the cursor at a line start for the shell's prompt.
 
 Usage: terminal_pipe_test.py path/to/numerica [--shift-jis]
 """
@@ -37,8 +38,8 @@ def main():
     reader, writer = os.pipe()
     process = subprocess.Popen(command(exe, console), stdin=reader,
                                stdout=terminal, stderr=terminal, close_fds=True)
-    os.close(terminal)
-    os.close(reader)
+    os.close(reader)  # the terminal stays open: what the program wrote last
+                      # stays readable after it has gone
 
     # Each answer is typed only once its prompt has shown; the pipe stays
     # open between them.
@@ -52,10 +53,18 @@ def main():
     os.write(writer, console.input("0 0\n"))
     status = process.wait(timeout=60)
     os.close(writer)
+    # The last base prompt has shown; all that may follow is the line end.
+    while select.select([controller], [], [], 0.5)[0]:
+        rest += os.read(controller, 4096)
+    os.close(terminal)
     os.close(controller)
     if status != 0:
         sys.exit(f"exit status {status}")
-    print("every prompt reached the terminal while input came from a pipe")
+    # The terminal turns the program's LF into CR LF.
+    if rest != console.output("\n").replace(b"\n", b"\r\n"):
+        sys.exit(f"the program ended with {rest!r}, not at a line start")
+    print("every prompt reached the terminal while input came from a pipe, "
+          "and the run ended at a line start")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,29 @@
+// The safe display of a rejected character or base token: what the program
+// names must never act on the terminal as a control.
+#ifndef NUMERICA_CONSOLE_SHOW_H_
+#define NUMERICA_CONSOLE_SHOW_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace numerica {
+
+// The UTF-8 character that begins at text[pos], if the text holds one there
+// complete and well-formed; else that byte alone.
+std::string_view Utf8CharAt(std::string_view text, std::size_t pos);
+
+// The character of piped or redirected bytes that begins at text[pos], as a
+// rejection names it: the whole UTF-8 character in the UTF-8 build, the byte
+// alone in the Shift_JIS build (as that console always named it).
+std::string_view CharAt(std::string_view text, std::size_t pos);
+
+// `text`, a rejected character or base token, as it is safe to show on a
+// terminal: a C0 control byte or DEL in caret notation (^[ for ESC, ^? for
+// DEL) and, in the UTF-8 build, a C1 control character or a byte that begins
+// no well-formed character as <XX> per byte. Everything else as it is.
+std::string ShowSafely(std::string_view text);
+
+}  // namespace numerica
+
+#endif  // NUMERICA_CONSOLE_SHOW_H_

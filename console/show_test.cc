@@ -1,0 +1,73 @@
+#include "console/show.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/encoding.h"
+
+namespace numerica {
+namespace {
+
+TEST(Utf8CharAt, GivesAWholeCharacterOrOneByte) {
+  const struct {
+    std::string text;
+    std::size_t pos;
+    std::string shown;
+  } cases[] = {
+      {"1A", 1, "A"},
+      {"\xEF\xBC\x95"
+       "1",
+       0, "\xEF\xBC\x95"},                          // ５
+      {"1\xE3\x81\x82", 1, "\xE3\x81\x82"},         // あ
+      {"\xC3\xA9", 0, "\xC3\xA9"},                  // é
+      {"\xF0\x9F\x98\x80", 0, "\xF0\x9F\x98\x80"},  // an emoji
+      {"\xE3\x81", 0, "\xE3"},                      // cut short
+      {"\xE3"
+       "12",
+       0, "\xE3"},                      // no continuation
+      {"\x81\x82", 0, "\x81"},          // no lead byte
+      {"\xC0\xAF", 0, "\xC0"},          // overlong
+      {"\xE0\x80\x80", 0, "\xE0"},      // overlong
+      {"\xED\xA0\x80", 0, "\xED"},      // a surrogate
+      {"\xF4\x90\x80\x80", 0, "\xF4"},  // beyond U+10FFFF
+      {"\xE3\x81\xC0", 0, "\xE3"},      // a bad third byte
+      {"\xF0\x80\x80\x80", 0, "\xF0"},  // overlong
+      {"\xF5\x80\x80\x80", 0, "\xF5"},  // no lead byte above F4
+      {"\xFF", 0, "\xFF"},
+      {"\x82\xa0", 0, "\x82"},  // Shift_JIS あ
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Utf8CharAt(c.text, c.pos), c.shown) << c.text;
+  }
+}
+
+TEST(ShowSafely, LeavesNoControlForTheTerminal) {
+  const struct {
+    std::string text;
+    std::string utf8;       // shown by the UTF-8 build
+    std::string shift_jis;  // shown by the Shift_JIS build
+  } cases[] = {
+      {"A", "A", "A"},
+      {" ", " ", " "},
+      {std::string(1, '\0'), "^@", "^@"},
+      {"\t", "^I", "^I"},
+      {"\x1b[2J", "^[[2J", "^[[2J"},
+      {"\x1f", "^_", "^_"},
+      {"\x7f", "^?", "^?"},
+      {"\x80", "<80>", "\x80"},
+      {"\xc2\x9b", "<C2><9B>", "\xc2\x9b"},              // U+009B, a C1 control
+      {"\xc2\xa0", "\xc2\xa0", "\xc2\xa0"},              // U+00A0 is no control
+      {"\xe3\x81\x82", "\xe3\x81\x82", "\xe3\x81\x82"},  // あ
+      {"\xe3\x81", "<E3><81>", "\xe3\x81"},              // cut short
+      {"\x82\xa0", "<82><A0>", "\x82\xa0"},              // Shift_JIS あ
+      {"a\x7f\xff", "a^?<FF>", "a^?\xff"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShowSafely(c.text), texts::kUtf8 ? c.utf8 : c.shift_jis)
+        << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace numerica

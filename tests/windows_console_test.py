@@ -1,0 +1,343 @@
+#!/usr/bin/env python3
+"""numerica.exe at a real Windows console: Wine's, which Wine gives a console
+program started from a terminal. The terminal is a pseudo-terminal in its
+ordinary mode; the screen is rendered with pyte and compared whole, line by
+line.
+
+Usage: windows_console_test.py CONSOLE_PARENT_EXE NUMERICA_EXE --shift-jis --wine PREFIX [TEST...]
+"""
+import fcntl
+import os
+import select
+import struct
+import subprocess
+import sys
+import tempfile
+import termios
+import time
+import unittest
+
+import pyte
+
+from console import BASES, TITLE, answer, command, from_args, number
+
+EXE, CONSOLE, PARENT = None, None, None
+COLUMNS, ROWS = 100, 40
+ENTER = b"\r"
+CTRL_C, CTRL_Z, UP = b"\x03", b"\x1a", b"\x1b[A"
+TIMEOUT = 120  # Wine may have to start its server first, on a loaded machine
+
+
+def lines(text):
+    """The screen lines that `text` fills, each as pyte shows it."""
+    return [line.rstrip() for line in text.split("\n")]
+
+
+def windows_path(path):
+    """`path` as a Windows program under Wine names it (Wine's drive Z: is /)."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+class WineConsole:
+    """A program under Wine at a pseudo-terminal of its own, whose controlling
+    terminal it is, with the screen as pyte draws it."""
+
+    def __init__(self, args, stdin=None, stdout=None, no_suspend=False):
+        self.controller, self.terminal = os.openpty()
+        fcntl.ioctl(self.terminal, termios.TIOCSWINSZ,
+                    struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+        if no_suspend:
+            # Ctrl-Z is typed for the program, not for the terminal to stop
+            # it: `stty susp undef`.
+            modes = termios.tcgetattr(self.terminal)
+            modes[6][termios.VSUSP] = b"\0"
+            termios.tcsetattr(self.terminal, termios.TCSANOW, modes)
+        self.modes_before = termios.tcgetattr(self.terminal)
+        self.screen = pyte.Screen(COLUMNS, ROWS)
+        self.stream = pyte.ByteStream(self.screen)
+
+        def take_terminal():
+            os.setsid()
+            fcntl.ioctl(0 if stdin is None else 1, termios.TIOCSCTTY, 0)
+
+        env = dict(os.environ, LC_ALL="C.UTF-8")  # the terminal's encoding
+        self.process = subprocess.Popen(
+            command(EXE, CONSOLE, *args) if args[:1] != [PARENT]
+            else [*CONSOLE.runner, *args],
+            stdin=self.terminal if stdin is None else stdin,
+            stdout=self.terminal if stdout is None else stdout,
+            stderr=self.terminal, preexec_fn=take_terminal, env=env)
+
+    def read(self, timeout):
+        """Draws what the program writes within `timeout` seconds."""
+        if not select.select([self.controller], [], [], timeout)[0]:
+            return False
+        try:
+            data = os.read(self.controller, 65536)
+        except OSError:  # the program has gone and closed the terminal
+            return False
+        self.stream.feed(data)
+        return bool(data)
+
+    def shown(self):
+        """The screen's lines without trailing blanks, and without the empty
+        lines below the last one written."""
+        shown = [line.rstrip() for line in self.screen.display]
+        while shown and not shown[-1]:
+            shown.pop()
+        return shown
+
+    def wait_until(self, seen, what):
+        deadline = time.monotonic() + TIMEOUT
+        while not seen():
+            if time.monotonic() > deadline:
+                raise AssertionError(f"never saw {what}; saw {self.shown()}")
+            self.read(0.1)
+
+    def wait_for(self, wanted):
+        """Waits until the screen's last lines are `wanted`."""
+        self.wait_until(lambda: self.shown()[-len(wanted):] == wanted, wanted)
+
+    def wait_for_line(self, wanted):
+        """Waits until some line of the screen is `wanted`."""
+        self.wait_until(lambda: wanted in self.shown(), wanted)
+
+    def wait_for_console(self):
+        """Waits until Wine's console has the terminal (it reads the keys
+        one by one), which may come after the first prompt shows: typed
+        before, the keys would be the terminal's own line."""
+        self.wait_until(lambda: not termios.tcgetattr(self.terminal)[3]
+                        & termios.ICANON, "the console")
+
+    def type(self, keys):
+        os.write(self.controller, keys)
+
+    def finish(self):
+        """Waits for the program to end; returns its status."""
+        deadline = time.monotonic() + TIMEOUT
+        while self.process.poll() is None:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"still running; the screen: {self.shown()}")
+            self.read(0.05)
+        while self.read(0.5):
+            pass
+        return self.process.returncode
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        os.close(self.controller)
+        os.close(self.terminal)
+
+
+class AtTheConsole(unittest.TestCase):
+    def start(self, *args, **kwargs):
+        console = WineConsole(list(args), **kwargs)
+        self.addCleanup(console.close)
+        return console
+
+    def dialogue(self, *steps, **kwargs):
+        """Starts the dialogue; for each (keys, screen) step types the keys
+        once the screen so far shows, and checks the whole screen after."""
+        console = self.start(**kwargs)
+        screen = lines(TITLE + BASES.rstrip())
+        console.wait_for(screen)
+        console.wait_for_console()
+        for keys, more in steps:
+            console.type(keys)
+            screen = screen[:-1] + lines(more)
+            while not screen[-1]:  # a line end leaves the cursor below
+                screen.pop()
+            console.wait_for(screen)
+            self.assertEqual(console.shown(), screen)
+        return console
+
+    def assert_ends_at_line_start(self, console, status=0):
+        self.assertEqual(console.finish(), status)
+        self.assertEqual(console.screen.cursor.x, 0, console.shown())
+        self.assertEqual(termios.tcgetattr(console.terminal), console.modes_before)
+
+    def test_worked_dialogue(self):
+        console = self.dialogue(
+            (b"10 3" + ENTER, BASES + "10 3\n" + number(10)),
+            (b"5" + ENTER, number(10).lstrip("\n") + "5\n"
+             + answer(3, "1/2", "'1") + number(10)),
+            (ENTER, number(10).lstrip("\n") + "\n\n" + BASES.rstrip()),
+            (b"0 0" + ENTER, BASES + "0 0\n"))
+        self.assert_ends_at_line_start(console)
+
+    def test_typed_characters_named_whole(self):
+        prompt = number(2).lstrip("\n")
+        steps = [("é".encode() + ENTER, BASES + "é\né は使えません\n\n" + BASES),
+                 (b"2 3" + ENTER, BASES + "2 3\n" + number(2))]
+        for typed in ["あ", "１", "é", "1あ2"]:
+            steps.append((typed.encode() + ENTER, prompt + typed + "\n"
+                          + typed.lstrip("1")[0] + " は使えません\n"
+                          + number(2)))
+        self.dialogue(*steps)
+
+    def test_ctrl_c_drops_the_line_at_both_questions(self):
+        bases = BASES.rstrip()
+        prompt = number(10).lstrip("\n")
+        self.dialogue(
+            (b"12", bases + " 12"),
+            (CTRL_C, BASES + "12\n" + bases),
+            (b"10 3" + ENTER, BASES + "10 3\n" + number(10)),
+            (b"12", prompt + "12"),
+            (CTRL_C, prompt + "12\n" + prompt.rstrip()),
+            (CTRL_C, prompt + "\n" + prompt.rstrip()),
+            (b"5" + ENTER, prompt + "5\n" + answer(3, "1/2", "'1")
+             + number(10)))
+
+    def test_ctrl_z_ends_input_at_the_base_question(self):
+        console = self.dialogue((CTRL_Z + ENTER, BASES + "^Z\n"),
+                                no_suspend=True)
+        self.assert_ends_at_line_start(console)
+
+    def test_ctrl_z_ends_input_at_the_number_question(self):
+        # The number question ends, then the base question finds the end too.
+        console = self.dialogue(
+            (b"10 3" + ENTER, BASES + "10 3\n" + number(10)),
+            (CTRL_Z + ENTER, number(10).lstrip("\n") + "^Z\n\n" + BASES.rstrip()),
+            no_suspend=True)
+        self.assert_ends_at_line_start(console)
+
+    def test_up_at_the_number_question_recalls_the_base_line(self):
+        # One history for the program: the base line comes back, on the
+        # screen, and is read as an entry like any other.
+        prompt = number(10).lstrip("\n")
+        self.dialogue(
+            (b"10 3" + ENTER, BASES + "10 3\n" + number(10)),
+            (UP, prompt + "10 3"),
+            (ENTER, prompt + "10 3\n  は使えません\n" + number(10)))
+
+    def test_output_into_a_file(self):
+        # Typed at the console, written as the build's bytes; a character
+        # that code page 932 lacks in its visible form.
+        with tempfile.TemporaryFile() as file:
+            console = self.start(stdout=file)
+            console.wait_for_console()
+            # Only what is typed shows; the prompts go into the file. The
+            # console keeps what is typed ahead.
+            # The terminal's keys are UTF-8, whatever the build speaks.
+            console.type("10 3\r5\rあ\ré\r\U0001F600\r\r0 0\r".encode())
+            self.assertEqual(console.finish(), 0)
+            file.seek(0)
+            written = file.read()
+        self.assertEqual(written, CONSOLE.output(
+            TITLE + BASES + number(10) + answer(3, "1/2", "'1") + number(10),
+            "あ は使えません\n" + number(10),
+            "<U+00E9> は使えません\n" + number(10),
+            "<U+1F600> は使えません\n" + number(10) + "\n" + BASES))
+
+    def test_piped_input_ends_on_a_fresh_line(self):
+        reader, writer = os.pipe()
+        os.write(writer, CONSOLE.input("10 3\n5\n"))
+        os.close(writer)
+        with os.fdopen(reader, "rb") as stdin:
+            console = self.start(stdin=stdin)
+            self.assertEqual(console.finish(), 0)
+        self.assertEqual(console.shown(), lines(
+            TITLE + BASES + number(10) + answer(3, "1/2", "'1") + number(10)
+            + "\n" + BASES.rstrip()))
+        self.assertEqual(console.screen.cursor.x, 0)
+
+    def test_unicode_argument(self):
+        console = self.start("--bogusあé")
+        self.assertEqual(console.finish(), 2)
+        self.assertEqual(console.shown(), [
+            "numerica: 不明な引数です: --bogusあé（使い方は numerica --help で表示します）"])
+
+    def test_help(self):
+        console = self.start("--help")
+        self.assertEqual(console.finish(), 0)
+        self.assertEqual(console.shown(), [
+            "使い方: numerica [--help | --version]",
+            "ｍ進法の小数を既約分数とｎ進法の小数に正確に変換します。",
+            "引数を付けずに起動すると、基数と数を対話形式で尋ねます。",
+            "  --help     この使い方を表示して終了します",
+            "  --version  バージョンを表示して終了します"])
+
+    def parent(self, *steps):
+        """Runs numerica.exe from the parent, which first switches the
+        console's line input off; for each (line, keys) step types the keys
+        once the screen's last line is that line. Returns the console after
+        the run."""
+        console = self.start(PARENT, "--no-line-input", windows_path(EXE))
+        console.wait_for_console()
+        for line, keys in steps:
+            console.wait_for([line])
+            console.type(keys)
+        self.assertEqual(console.finish(), 0)  # the parent's
+        return console
+
+    def assert_modes_restored(self, console):
+        shown = console.shown()
+        before = shown[0]
+        self.assertTrue(before.startswith("before: input "), shown)
+        self.assertEqual(shown[-2], before.replace("before", "after"), shown)
+
+    def test_parent_without_line_input(self):
+        console = self.parent(
+            (BASES.rstrip(), b"10 3" + ENTER),
+            (number(10).strip(), b"5" + ENTER),
+            (number(10).strip(), ENTER),
+            (BASES.rstrip(), b"0 0" + ENTER))
+        shown = console.shown()
+        self.assertEqual(shown[-3], "")
+        self.assertEqual(shown[1:-3], lines(
+            TITLE + BASES + "10 3\n" + number(10) + "5\n" + answer(3, "1/2", "'1")
+            + number(10) + "\n\n" + BASES + "0 0"))
+        self.assert_modes_restored(console)
+        self.assertEqual(shown[-1], "status: 00000000")
+
+    def test_ctrl_c_during_a_computation(self):
+        # 1/(2^33 - 1) in base 3 has some 2.4 million digits: the program is
+        # busy writing them when Ctrl-C comes, and ends.
+        entry = b"'" + b"0" * 32 + b"1"
+        console = self.start(PARENT, "--no-line-input", windows_path(EXE))
+        console.wait_for([BASES.rstrip()])
+        console.wait_for_console()
+        console.type(b"2 3" + ENTER)
+        console.wait_for([number(2).strip()])
+        console.type(entry + ENTER)
+        console.wait_for_line("1/8589934591")
+        console.type(CTRL_C)
+        self.assertEqual(console.finish(), 0)  # the parent's
+        self.assert_modes_restored(console)
+        self.assertTrue(console.shown()[-1].startswith("status: "))
+
+
+    def test_failed_console_read_and_write(self):
+        # The console's screen as standard input cannot be read, its keyboard
+        # as standard output cannot be written: each failure is reported
+        # with Windows' own words.
+        for option, text in [("--read-screen", "numerica: 入力を読めません: "),
+                             ("--write-keyboard",
+                              "numerica: 出力に書き込めません: ")]:
+            with self.subTest(option):
+                console = self.start(PARENT, option, windows_path(EXE))
+                self.assertEqual(console.finish(), 0)  # the parent's
+                shown = console.shown()
+                [report] = [line for line in shown if line.startswith(text)]
+                self.assertGreater(len(report), len(text), shown)
+                self.assertEqual(shown[-1], "status: 00000001")
+
+
+class Redirected(unittest.TestCase):
+    def test_unicode_argument_into_a_pipe(self):
+        result = subprocess.run(command(EXE, CONSOLE, "--bogusあé"),
+                                capture_output=True, timeout=TIMEOUT)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr, CONSOLE.output(
+            "numerica: 不明な引数です: --bogusあ<U+00E9>"
+            "（使い方は numerica --help で表示します）\n"))
+
+
+if __name__ == "__main__":
+    PARENT = sys.argv.pop(1)
+    tests = [a for a in sys.argv[1:] if a.startswith(("AtThe", "Redirected"))]
+    sys.argv = [a for a in sys.argv if a not in tests]
+    EXE, CONSOLE = from_args()
+    unittest.main(argv=sys.argv[:1] + tests)
