@@ -1,6 +1,7 @@
 #include "radix/radix_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -17,9 +18,13 @@ namespace {
 constexpr std::size_t kSplitBits = 1'000'000;
 
 // A number converted as `pieces` pieces of `chunk` digits each, the top one
-// possibly shorter. powers[j] is n^(chunk j), for each j that a split uses.
+// possibly shorter. With n = 2^twos odd, powers[j] is odd^(chunk j), for
+// each j that a split uses: dividing by n^k is a shift by twos k bits and a
+// division by odd^k, which is shorter by those bits.
 struct Job {
   int n = 10;
+  int twos = 1;
+  int odd = 5;
   std::size_t chunk = 1;
   std::vector<mpz_class> powers;
 };
@@ -28,12 +33,12 @@ struct Job {
 // high part: it is never longer than the low part.
 unsigned LowPieces(unsigned pieces) { return pieces - pieces / 2; }
 
-// n^(chunk j) by squaring the powers below it, each made once.
+// odd^(chunk j) by squaring the powers below it, each made once.
 const mpz_class& PowerOf(Job& job, unsigned j) {
   mpz_class& power = job.powers[j];
   if (power != 0) return power;
   if (j == 1) {
-    mpz_ui_pow_ui(power.get_mpz_t(), static_cast<unsigned long>(job.n),
+    mpz_ui_pow_ui(power.get_mpz_t(), static_cast<unsigned long>(job.odd),
                   job.chunk);
   } else {
     power = PowerOf(job, j / 2) * PowerOf(job, j / 2);
@@ -94,11 +99,21 @@ void ConvertParts(const Job& job, char* out, std::size_t width,
   if (failure) std::rethrow_exception(failure);
 }
 
-// Splits x, of `pieces` pieces, at the low part's power.
+// Splits x, of `pieces` pieces, at the low part's power of n: x shifted
+// right by the power's twos, divided by its odd part; the remainder shifted
+// back, the bits shifted out below it.
 void Divide(const Job& job, const mpz_class& x, unsigned pieces,
             mpz_class& high, mpz_class& low) {
-  mpz_tdiv_qr(high.get_mpz_t(), low.get_mpz_t(), x.get_mpz_t(),
-              job.powers[LowPieces(pieces)].get_mpz_t());
+  const unsigned j = LowPieces(pieces);
+  const mp_bitcnt_t shift = job.chunk * j * static_cast<unsigned>(job.twos);
+  mpz_tdiv_q_2exp(high.get_mpz_t(), x.get_mpz_t(), shift);
+  mpz_tdiv_qr(high.get_mpz_t(), low.get_mpz_t(), high.get_mpz_t(),
+              job.powers[j].get_mpz_t());
+  if (shift == 0) return;
+  mpz_class below;
+  mpz_tdiv_r_2exp(below.get_mpz_t(), x.get_mpz_t(), shift);
+  mpz_mul_2exp(low.get_mpz_t(), low.get_mpz_t(), shift);
+  mpz_ior(low.get_mpz_t(), low.get_mpz_t(), below.get_mpz_t());
 }
 
 // x is taken, and let go once its parts are made, so that a level of the
@@ -136,7 +151,12 @@ void PaddedDigits(char* out, const mpz_class& x, int n, std::size_t width,
   const std::size_t chunk = (digits + split.pieces - 1) / split.pieces;
   const auto pieces = static_cast<unsigned>((digits + chunk - 1) / chunk);
   if (pieces < 2) return GmpDigits(out, x, n, width);
-  Job job{.n = n, .chunk = chunk, .powers = std::vector<mpz_class>(pieces)};
+  const int twos = std::countr_zero(static_cast<unsigned>(n));
+  Job job{.n = n,
+          .twos = twos,
+          .odd = n >> twos,
+          .chunk = chunk,
+          .powers = std::vector<mpz_class>(pieces)};
   MakePowers(job, pieces);
   mpz_class high;
   mpz_class low;
