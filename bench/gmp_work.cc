@@ -6,10 +6,11 @@
 #include <gmpxx.h>
 
 #include <cstdio>
+#include <exception>
 #include <iostream>
 #include <string>
 
-int main() {
+int main() try {
   std::string bases;
   std::string entry;
   std::getline(std::cin, bases);
@@ -30,8 +31,11 @@ int main() {
     text.resize(mpz_sizeinbase(x->get_mpz_t(), 10) + 2);
     mpz_get_str(text.data(), 10, x->get_mpz_t());
     text.resize(std::char_traits<char>::length(text.data()));
-    std::fputs(text.c_str(), stdout);
-    std::fputs(x == &num ? "/" : "\n", stdout);
+    (void)std::fputs(text.c_str(), stdout);
+    (void)std::fputs(x == &num ? "/" : "\n", stdout);
   }
   return 0;
+} catch (const std::exception& e) {
+  (void)std::fprintf(stderr, "%s\n", e.what());
+  return 1;
 }

@@ -85,6 +85,8 @@ void BM_PaddedInPlace(benchmark::State& state) {
   std::string text(static_cast<std::size_t>(state.range(0)) + 3, '\0');
   for (auto _ : state) {
     const std::size_t width = text.size() - 1;
+    // It sized its text by mpz_sizeinbase.
+    benchmark::DoNotOptimize(mpz_sizeinbase(x.get_mpz_t(), n));
     const std::size_t length = GmpText(text.data(), x, n);
     std::memmove(text.data() + (width - length), text.data(), length);
     std::fill_n(text.data(), width - length, '0');
@@ -109,7 +111,7 @@ void Sizes(benchmark::internal::Benchmark* b, bool threads) {
 // Around the threshold, in bases of few and many bits a digit.
 void Threshold(benchmark::internal::Benchmark* b, bool threads) {
   for (const int n : {3, 7, 10, 36}) {
-    for (const long bits : {250'000, 500'000, 1'000'000, 2'000'000}) {
+    for (const long bits : {1'000'000, 1'500'000, 2'000'000, 3'000'000}) {
       const long d = std::lround(static_cast<double>(bits) / std::log2(n));
       if (threads) {
         b->Args({d, n, 8});
@@ -120,30 +122,41 @@ void Threshold(benchmark::internal::Benchmark* b, bool threads) {
   }
 }
 
+// Below the threshold, on the hardware's split (threads 0): GMP alone.
 void Below(benchmark::internal::Benchmark* b) {
-  for (const long d : {10, 1'000, 100'000, 290'000}) b->Args({d, 10});
+  for (const long d : {10, 1'000, 100'000, 440'000}) b->Args({d, 10, 0});
 }
 
-#define NUMERICA_FIGURES(name, ...)                              \
-  BENCHMARK(name)                                                \
-      __VA_ARGS__->Unit(benchmark::kMillisecond)                 \
-      ->MeasureProcessCPUTime()                                  \
-      ->UseRealTime()                                            \
-      ->ComputeStatistics("min", Min)
+// Milliseconds of wall time, with the min beside the usual aggregates.
+void Figures(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)
+      ->MeasureProcessCPUTime()
+      ->UseRealTime()
+      ->ComputeStatistics("min", Min);
+}
 
-NUMERICA_FIGURES(BM_Gmp, ->Apply([](auto* b) { Sizes(b, false); }));
-NUMERICA_FIGURES(BM_Split, ->Apply([](auto* b) { Sizes(b, true); }));
-NUMERICA_FIGURES(BM_Gmp, ->Name("BM_GmpNearThreshold")
-                             ->Apply([](auto* b) { Threshold(b, false); }));
-NUMERICA_FIGURES(BM_Split, ->Name("BM_SplitNearThreshold")
-                               ->Apply([](auto* b) { Threshold(b, true); }));
-NUMERICA_FIGURES(BM_Gmp, ->Name("BM_GmpBelowThreshold")->Apply(Below));
-NUMERICA_FIGURES(BM_Split, ->Name("BM_SplitBelowThreshold")
-                               ->Apply([](auto* b) {
-                                 Below(b);
-                               }));
-NUMERICA_FIGURES(BM_Padded, ->Apply(Below));
-NUMERICA_FIGURES(BM_PaddedInPlace, ->Apply(Below));
+void GmpSizes(benchmark::internal::Benchmark* b) { Sizes(b, false); }
+void SplitSizes(benchmark::internal::Benchmark* b) { Sizes(b, true); }
+void GmpThreshold(benchmark::internal::Benchmark* b) { Threshold(b, false); }
+void SplitThreshold(benchmark::internal::Benchmark* b) { Threshold(b, true); }
+
+BENCHMARK(BM_Gmp)->Apply(GmpSizes)->Apply(Figures);
+BENCHMARK(BM_Split)->Apply(SplitSizes)->Apply(Figures);
+BENCHMARK(BM_Gmp)
+    ->Name("BM_GmpNearThreshold")
+    ->Apply(GmpThreshold)
+    ->Apply(Figures);
+BENCHMARK(BM_Split)
+    ->Name("BM_SplitNearThreshold")
+    ->Apply(SplitThreshold)
+    ->Apply(Figures);
+BENCHMARK(BM_Gmp)->Name("BM_GmpBelowThreshold")->Apply(Below)->Apply(Figures);
+BENCHMARK(BM_Split)
+    ->Name("BM_SplitBelowThreshold")
+    ->Apply(Below)
+    ->Apply(Figures);
+BENCHMARK(BM_Padded)->Apply(Below)->Apply(Figures);
+BENCHMARK(BM_PaddedInPlace)->Apply(Below)->Apply(Figures);
 
 // One conversion, then the peak resident memory in kilobytes.
 int Peak(char** argv) {
@@ -153,12 +166,11 @@ int Peak(char** argv) {
   const unsigned threads =
       argv[3] != nullptr ? static_cast<unsigned>(std::atoi(argv[3])) : 0;
   std::string text(mpz_sizeinbase(x.get_mpz_t(), n) + 2, '\0');
-  const std::size_t length = gmp ? GmpText(text.data(), x, n)
-                                 : SplitText(text.data(), x, n, threads);
+  const std::size_t length =
+      gmp ? GmpText(text.data(), x, n) : SplitText(text.data(), x, n, threads);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("%s %zu digits: peak %ld KB\n", argv[0], length,
-              usage.ru_maxrss);
+  std::printf("%s %zu digits: peak %ld KB\n", argv[0], length, usage.ru_maxrss);
   return 0;
 }
 

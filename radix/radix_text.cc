@@ -1,6 +1,7 @@
 #include "radix/radix_text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <exception>
@@ -15,7 +16,7 @@ namespace {
 
 // Below this many bits GMP alone is faster than the threads, which pay for
 // their start and for the divisions that split the number (bench/README.md).
-constexpr std::size_t kSplitBits = 1'000'000;
+constexpr std::size_t kSplitBits = 1'500'000;
 
 // A number converted as `pieces` pieces of `chunk` digits each, the top one
 // possibly shorter. With n = 2^twos odd, powers[j] is odd^(chunk j), for
@@ -62,12 +63,20 @@ std::size_t GmpText(char* out, const mpz_class& x, int n) {
 }
 
 // GMP's own conversion, padded with zeros to `width`. Through a buffer of
-// its own: mpz_get_str ends with a NUL, which would land on the next piece.
+// its own, on the stack for the many small numbers: mpz_get_str ends with a
+// NUL, which would land on the next piece.
 void GmpDigits(char* out, const mpz_class& x, int n, std::size_t width) {
-  std::string digits(mpz_sizeinbase(x.get_mpz_t(), n) + 2, '\0');
-  const std::size_t length = GmpText(digits.data(), x, n);
+  std::array<char, 64> small;
+  std::string large;
+  char* digits = small.data();
+  const std::size_t size = mpz_sizeinbase(x.get_mpz_t(), n) + 2;
+  if (size > small.size()) {
+    large.resize(size);
+    digits = large.data();
+  }
+  const std::size_t length = GmpText(digits, x, n);
   std::fill_n(out, width - length, '0');
-  std::memcpy(out + (width - length), digits.data(), length);
+  std::memcpy(out + (width - length), digits, length);
 }
 
 void ConvertPieces(const Job& job, char* out, std::size_t width,
@@ -76,8 +85,8 @@ void ConvertPieces(const Job& job, char* out, std::size_t width,
 // The two parts of a number of `pieces` pieces: the high one on a worker
 // thread, the low one on this one. A thread that cannot be had leaves both
 // to this one.
-void ConvertParts(const Job& job, char* out, std::size_t width,
-                  unsigned pieces, mpz_class high, mpz_class low) {
+void ConvertParts(const Job& job, char* out, std::size_t width, unsigned pieces,
+                  mpz_class high, mpz_class low) {
   const unsigned low_pieces = LowPieces(pieces);
   const std::size_t low_width = job.chunk * low_pieces;
   const std::size_t high_width = width - low_width;

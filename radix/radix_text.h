@@ -32,8 +32,8 @@ struct Split {
 // two, where GMP's own conversion takes linear time.
 Split HardwareSplit(int n);
 
-// IntegerText and PaddedDigits with the split given: for the tests, which split small
-// numbers, and the benchmarks, which compare numbers of threads.
+// IntegerText and PaddedDigits with the split given: for the tests, which
+// split small numbers, and the benchmarks, which compare numbers of threads.
 std::size_t IntegerText(char* out, const mpz_class& x, int n,
                         const Split& split);
 void PaddedDigits(char* out, const mpz_class& x, int n, std::size_t width,

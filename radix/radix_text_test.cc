@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "radix/digits.h"
+
 namespace numerica {
 namespace {
 
@@ -49,8 +51,7 @@ std::vector<mpz_class> Shapes(int n, unsigned long digits,
   while (runs.size() < digits) {
     const std::size_t run = 1 + random() % 12;
     const char digit = "0000001Z"[random() % 8];
-    runs.append(run, digit == 'Z' ? "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[n - 1]
-                                  : digit);
+    runs.append(run, digit == 'Z' ? kDigitChars[n - 1] : digit);
   }
   runs.resize(digits);
   runs[0] = '1';
