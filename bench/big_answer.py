@@ -60,7 +60,7 @@ def main():
     if outs["numerica"] != outs["numerica_gmp_text"]:
         sys.exit("the two programs' outputs differ")
     fraction, answer = outs["numerica_gmp_work"].split(b"\n")[:2]
-    if (b"\n" + fraction + b"\n" not in outs["numerica"] or
+    if (fraction + b"\n" not in outs["numerica"] or
             b" 0." + answer + b"\n" not in outs["numerica"]):
         sys.exit("GMP's lines are not the program's")
 
