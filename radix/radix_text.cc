@@ -175,6 +175,7 @@ void PaddedDigits(char* out, const mpz_class& x, int n, std::size_t width,
 }
 
 void PaddedDigits(char* out, const mpz_class& x, int n, std::size_t width) {
+  if (width == 0) return;
   // Most numbers are small: no split to look up for them.
   if (mpz_sizeinbase(x.get_mpz_t(), 2) < kSplitBits) {
     return GmpDigits(out, x, n, width);

@@ -96,6 +96,14 @@ TEST(RadixText, SplitMatchesGmpOnLongNumbers) {
   }
 }
 
+// An empty part of an answer: zero in no digits.
+TEST(RadixText, WritesNoDigitsForNoWidth) {
+  std::string text = "#";
+  PaddedDigits(text.data(), 0, 10, 0);
+  PaddedDigits(text.data(), 0, 10, 0, {.pieces = 3, .min_bits = 0});
+  EXPECT_EQ(text, "#");
+}
+
 TEST(RadixText, PowersOfTwoStayWithGmp) {
   for (int n = 2; n <= 36; ++n) {
     const Split split = HardwareSplit(n);
