@@ -19,9 +19,9 @@ namespace {
 constexpr std::size_t kSplitBits = 1'500'000;
 
 // A number converted as `pieces` pieces of `chunk` digits each, the top one
-// possibly shorter. With n = 2^twos odd, powers[j] is odd^(chunk j), for
-// each j that a split uses: dividing by n^k is a shift by twos k bits and a
-// division by odd^k, which is shorter by those bits.
+// possibly shorter. With n = 2^twos * odd (odd not even), powers[j] is
+// odd^(chunk j), for each j that a split uses: dividing by n^k is a shift by
+// twos * k bits and a division by odd^k, which is shorter by those bits.
 struct Job {
   int n = 10;
   int twos = 1;
