@@ -66,7 +66,7 @@ TEST(RadixText, SplitMatchesGmpAroundPieceLengths) {
   for (const int n : {3, 7, 10, 36}) {
     for (const unsigned pieces : {3u, 8u}) {
       const Split split{.pieces = pieces, .min_bits = 0};
-      std::vector<unsigned long> lengths = {1, 2, pieces - 1};
+      std::vector<unsigned long> lengths = {1, 2};
       for (const unsigned long chunk : {1, 2, 5}) {
         for (const unsigned long length :
              {pieces * chunk - 1, pieces * chunk, pieces * chunk + 1}) {
