@@ -2,7 +2,7 @@
 // bases line and an entry of binary digits (no recurring part) from standard
 // input, and writes the fraction line and the digits of the answer as the
 // program does, each number by one mpz_get_str. The baseline of
-// big_answer.sh; its input is big_answer.sh's.
+// big_answer.py; its input is big_answer.py's.
 #include <gmpxx.h>
 
 #include <cstdio>

@@ -130,8 +130,8 @@ bool WordExpansion(int n, std::uint64_t num, std::uint64_t den,
   return true;
 }
 
-// Appends x (< n^width) in base n, upper-case, padded with zeros to `width`,
-// converting in place: a ten-million-digit answer is not copied again.
+// Appends x (< n^width) in base n, upper-case, padded with zeros to `width`;
+// a large x on every core.
 void AppendDigits(std::string& text, const mpz_class& x, int n,
                   std::uint64_t width) {
   const std::size_t start = text.size();
