@@ -10,6 +10,7 @@
 #include "dialogue/input.h"
 #include "dialogue/texts.h"
 #include "radix/digits.h"
+#include "radix/radix_text.h"
 #include "radix/reader.h"
 #include "radix/writer.h"
 
@@ -78,8 +79,8 @@ void WriteInteger(Session& s, std::uint64_t value) {
 
 void WriteInteger(Session& s, const mpz_class& value) {
   s.scratch.resize(mpz_sizeinbase(value.get_mpz_t(), 10) + 2);
-  mpz_get_str(s.scratch.data(), 10, value.get_mpz_t());
-  Write(s, s.scratch.c_str());
+  Write(s, std::string_view(s.scratch.data(),
+                            IntegerText(s.scratch.data(), value, 10)));
 }
 
 // Sends out what is written when a person is watching.

@@ -8,6 +8,7 @@
 
 #include "radix/digits.h"
 #include "radix/order.h"
+#include "radix/radix_text.h"
 #include "radix/word.h"
 
 namespace numerica {
@@ -130,21 +131,13 @@ bool WordExpansion(int n, std::uint64_t num, std::uint64_t den,
   return true;
 }
 
-// Appends x (< n^width) in base n, upper-case, padded with zeros to `width`,
-// converting in place: a ten-million-digit answer is not copied again.
+// Appends x (< n^width) in base n, upper-case, padded with zeros to `width`;
+// a large x on every core.
 void AppendDigits(std::string& text, const mpz_class& x, int n,
                   std::uint64_t width) {
-  if (width == 0) return;
   const std::size_t start = text.size();
-  // mpz_sizeinbase may count one digit too many; mpz_get_str adds a NUL.
-  const std::size_t most = mpz_sizeinbase(x.get_mpz_t(), n);
-  text.resize(start + std::max<std::size_t>(width, most) + 1);
-  char* digits = text.data() + start;
-  mpz_get_str(digits, -n, x.get_mpz_t());  // negative: upper case
-  const std::size_t length = std::char_traits<char>::length(digits);
-  std::memmove(digits + (width - length), digits, length);
-  std::fill_n(digits, width - length, '0');
   text.resize(start + width);
+  PaddedDigits(text.data() + start, x, n, width);
 }
 
 // A multiple of the order of n modulo B, the part of Den without n's primes,

@@ -1,0 +1,44 @@
+// Turns a GMP integer into the digits of a base, as mpz_get_str does, but on
+// every core for a large number: the number is split by powers of the base
+// and the pieces are converted on worker threads that end before the call
+// returns.
+#ifndef NUMERICA_RADIX_RADIX_TEXT_H_
+#define NUMERICA_RADIX_RADIX_TEXT_H_
+
+#include <gmpxx.h>
+
+#include <cstddef>
+
+namespace numerica {
+
+// Writes the digits of x >= 0 in base n (2..36), upper case, without leading
+// zeros ("0" for zero), then a NUL, into `out`, which has room for
+// mpz_sizeinbase(x, n) + 2 bytes: mpz_get_str's contract and its bytes.
+// Returns the number of digits.
+std::size_t IntegerText(char* out, const mpz_class& x, int n);
+
+// Writes x in exactly `width` digits of base n (2..36), upper case, leading
+// zeros included, into out[0, width), with no NUL; 0 <= x < n^width.
+void PaddedDigits(char* out, const mpz_class& x, int n, std::size_t width);
+
+// How one conversion is shared out.
+struct Split {
+  unsigned pieces = 1;       // converted apart, each on a thread of its own
+  std::size_t min_bits = 0;  // numbers of fewer bits are not split
+};
+
+// The split the procedures above use in base n: one piece per hardware
+// thread from a measured size on, and none in the bases that are powers of
+// two, where GMP's own conversion takes linear time.
+Split HardwareSplit(int n);
+
+// IntegerText and PaddedDigits with the split given: for the tests, which
+// split small numbers, and the benchmarks, which compare numbers of threads.
+std::size_t IntegerText(char* out, const mpz_class& x, int n,
+                        const Split& split);
+void PaddedDigits(char* out, const mpz_class& x, int n, std::size_t width,
+                  const Split& split);
+
+}  // namespace numerica
+
+#endif  // NUMERICA_RADIX_RADIX_TEXT_H_
