@@ -139,16 +139,26 @@ const BasePrimes& FactorBase(int n) {
   return kBasePrimes.at(static_cast<std::size_t>(n));
 }
 
-std::uint64_t RemoveBasePrimes(int n, mpz_class& rest) {
+std::uint64_t RemoveBasePrimes(int n, mpz_class& rest, mpz_class* cofactor) {
   const BasePrimes& factors = FactorBase(n);
   std::uint64_t s = 0;
+  std::array<std::uint64_t, 3> removed{};
   for (int i = 0; i < factors.count; ++i) {
     const auto k = static_cast<std::size_t>(i);
     const mpz_class prime = factors.primes[k];
-    const std::uint64_t v =
+    removed[k] =
         mpz_remove(rest.get_mpz_t(), rest.get_mpz_t(), prime.get_mpz_t());
     const std::uint64_t e = factors.exponents[k];
-    s = std::max(s, (v + e - 1) / e);
+    s = std::max(s, (removed[k] + e - 1) / e);
+  }
+  if (cofactor != nullptr) {
+    *cofactor = 1;
+    for (int i = 0; i < factors.count; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      *cofactor *= Power(
+          factors.primes[k],
+          static_cast<unsigned long>(factors.exponents[k] * s - removed[k]));
+    }
   }
   return s;
 }

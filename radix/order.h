@@ -26,8 +26,10 @@ const BasePrimes& FactorBase(int n);
 
 // Removes from `rest` every prime factor of base n and returns the smallest s
 // such that what was removed divides n^s: the length of the non-recurring
-// part of any reduced fraction with the original `rest` as denominator.
-std::uint64_t RemoveBasePrimes(int n, mpz_class& rest);
+// part of any reduced fraction with the original `rest` as denominator. If
+// `cofactor` is given, it is set to n^s over what was removed.
+std::uint64_t RemoveBasePrimes(int n, mpz_class& rest,
+                               mpz_class* cofactor = nullptr);
 std::uint64_t WordRemoveBasePrimes(int n, std::uint64_t& rest);
 
 // A divisor of the order of n modulo b (coprime to n), from the primes below

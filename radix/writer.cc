@@ -163,10 +163,14 @@ std::uint64_t OrderMultiple(int n, const Fraction& f) {
   return 0;
 }
 
-// f other than zero and one.
+// f other than zero and one. With Den = A B as above and C = n^s / A:
+// Num n^s / Den = Num C / B, so the s digits are floor(Num C / B), and with
+// r = Num C mod B the t recurring ones are r (n^t - 1) / B. Neither needs
+// n^s or a division by the whole of Den; a finite expansion, none at all.
 bool GmpExpansion(int n, const Fraction& f, Route route, std::string& text) {
   mpz_class rest = f.Den;
-  const std::uint64_t s = RemoveBasePrimes(n, rest);
+  mpz_class cofactor;
+  const std::uint64_t s = RemoveBasePrimes(n, rest, &cofactor);
   if (s > kMaxExpansionDigits) return false;
   std::uint64_t t = 0;
   if (rest != 1) {
@@ -182,18 +186,19 @@ bool GmpExpansion(int n, const Fraction& f, Route route, std::string& text) {
   }
 
   text.reserve(s + t + 3);  // the digits, the mark and AppendDigits' slack
-  const auto base = static_cast<unsigned long>(n);
-  mpz_class shifted = f.Num * Power(base, static_cast<unsigned long>(s));
-  mpz_class head;
+  mpz_class head = f.Num * cofactor;
   mpz_class remainder;
-  mpz_fdiv_qr(head.get_mpz_t(), remainder.get_mpz_t(), shifted.get_mpz_t(),
-              f.Den.get_mpz_t());
+  if (t > 0) {
+    mpz_fdiv_qr(head.get_mpz_t(), remainder.get_mpz_t(), head.get_mpz_t(),
+                rest.get_mpz_t());
+  }
   AppendDigits(text, head, n, s);
   if (t > 0) {
     text += kRecurringMark;
-    mpz_class cycle =
-        remainder * (Power(base, static_cast<unsigned long>(t)) - 1);
-    mpz_divexact(cycle.get_mpz_t(), cycle.get_mpz_t(), f.Den.get_mpz_t());
+    mpz_class cycle = remainder * (Power(static_cast<unsigned long>(n),
+                                         static_cast<unsigned long>(t)) -
+                                   1);
+    mpz_divexact(cycle.get_mpz_t(), cycle.get_mpz_t(), rest.get_mpz_t());
     AppendDigits(text, cycle, n, t);
   }
   return true;
