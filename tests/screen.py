@@ -19,7 +19,9 @@ import time
 import pyte
 from wcwidth import wcwidth
 
-ROWS, COLUMNS = 24, 80
+# A large window: redrawing a line that fills it takes more than one of the
+# C library's output buffers.
+ROWS, COLUMNS = 50, 200
 # Seconds to wait for the screen a test expects; generous for a loaded
 # machine, as only a failing test waits so long.
 TIMEOUT = 120
@@ -154,9 +156,15 @@ class Terminal:
             pass
         return self.process.returncode
 
+    def hang_up(self):
+        """Closes the terminal as a terminal window closes."""
+        os.close(self.controller)
+        self.controller = None
+
     def close(self):
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
-        os.close(self.controller)
+        if self.controller is not None:
+            os.close(self.controller)
         os.close(self.terminal)

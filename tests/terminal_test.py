@@ -7,13 +7,14 @@ answer, the cursor where the next key will go.
 
 Usage: terminal_test.py path/to/numerica [--shift-jis]
 """
+import os
 import signal
 import sys
 import termios
 import unittest
 
 from console import BASES, TITLE, command, from_args, number
-from screen import Terminal
+from screen import TIMEOUT, Terminal
 
 EXE, CONSOLE = None, None
 ENTER = "\r"
@@ -119,6 +120,35 @@ class AtTheTerminal(unittest.TestCase):
                 t.shows(shown)
                 self.assertEqual(termios.tcgetattr(t.terminal), t.modes_before)
 
+    def test_a_terminal_that_hangs_up_during_an_answer(self):
+        # As under nohup: the hangup does not end the program, and the
+        # failed write does, with its reason on standard error.
+        reader, writer = os.pipe()
+        ignored = signal.signal(signal.SIGHUP, signal.SIG_IGN)
+        try:
+            t = Terminal(command(EXE, CONSOLE), CONSOLE, stderr=writer)
+        finally:
+            signal.signal(signal.SIGHUP, ignored)
+        self.addCleanup(t.close)
+        os.close(writer)
+        t.ready()
+        t.type("10 36" + ENTER)
+        t.ready()
+        t.type("000000000070'" + ENTER)  # an answer of 9,765,631 digits
+        self.wait_for_the_fraction(t)
+        t.hang_up()
+        with os.fdopen(reader, "rb") as err:
+            self.assertEqual(err.read(), CONSOLE.output(
+                "numerica: 出力に書き込めません: Input/output error\n"))
+        self.assertEqual(t.process.wait(timeout=TIMEOUT), 1)
+
+    def wait_for_the_fraction(self, t):
+        """Waits for the fraction of 000000000070' in base 10; its answer,
+        too long for the terminal's buffer, cannot all be written until the
+        screen is read further."""
+        t.wait(lambda: b"7/100000000000" in t.seen[-100_000:],
+               lambda: f"no fraction in {t.seen[-300:]!r}")
+
     def test_a_signal_leaves_the_terminal_as_found(self):
         for signo in [signal.SIGTERM, signal.SIGQUIT, signal.SIGINT]:
             with self.subTest(signal.Signals(signo).name):
@@ -130,11 +160,10 @@ class AtTheTerminal(unittest.TestCase):
                 t.shows(shown)
                 t.ready()
                 if signo == signal.SIGINT:
-                    # During a computation (an answer of 9,765,631 digits)
-                    # Ctrl-C ends the program.
+                    # While an answer is computed or written, Ctrl-C ends
+                    # the program.
                     t.type("000000000070'" + ENTER)
-                    t.wait(lambda: b"7/100000000000" in t.seen[-100_000:],
-                           lambda: f"no fraction in {t.seen[-300:]!r}")
+                    self.wait_for_the_fraction(t)
                     t.type(CTRL_C)
                 else:
                     t.type("12")
