@@ -137,10 +137,10 @@ class AtTheTerminal(unittest.TestCase):
         t.type("000000000070'" + ENTER)  # an answer of 9,765,631 digits
         self.wait_for_the_fraction(t)
         t.hang_up()
+        self.assertEqual(t.process.wait(timeout=TIMEOUT), 1)
         with os.fdopen(reader, "rb") as err:
             self.assertEqual(err.read(), CONSOLE.output(
                 "numerica: 出力に書き込めません: Input/output error\n"))
-        self.assertEqual(t.process.wait(timeout=TIMEOUT), 1)
 
     def wait_for_the_fraction(self, t):
         """Waits for the fraction of 000000000070' in base 10; its answer,
