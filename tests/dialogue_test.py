@@ -18,7 +18,6 @@ from console import BASES, TITLE, answer, command, from_args, number
 
 EXE, CONSOLE = None, None
 UTF8, SHIFT_JIS = "utf8", "shift_jis"
-DIGITS = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
 
 
 def cases(c):
@@ -116,17 +115,17 @@ def long_answers():
     def power(base, k):
         return str(exact.power(decimal.Decimal(base), k))
 
-    def period(q, base):  # the recurring digits of 1/q
+    def period(q, base):  # the recurring digits of 1/q, for a base up to 10
         digits, r = [], 1
         while True:
-            q_digit, r = divmod(r * base, q)
-            digits.append(DIGITS[q_digit])
+            digit, r = divmod(r * base, q)
+            digits.append(str(digit))
             if r == 1:
                 return "".join(digits)
 
     rng = random.Random(18)
     decimal_run = "".join(rng.choice("0123456789") for _ in range(69_999)) + "7"
-    hex_run = "".join(rng.choice(DIGITS[:16]) for _ in range(69_999)) + "B"
+    hex_run = "".join(rng.choice("0123456789ABCDEF") for _ in range(69_999)) + "B"
     hex_value = Fraction(int(hex_run, 16), 16 ** len(hex_run))
     return [
         # 2**-k has k decimal digits: the block size and either side of it.
