@@ -4,12 +4,15 @@
 Usage: dialogue_test.py path/to/numerica [--shift-jis]
 """
 import contextlib
+import decimal
 import os
+import random
 import subprocess
 import sys
 import tempfile
 import threading
 import unittest
+from fractions import Fraction
 
 from console import BASES, TITLE, answer, command, from_args, number
 
@@ -101,6 +104,52 @@ def cases(c):
             for name, stdin, expected, *rest in table]
 
 
+def long_answers():
+    """(name, m, n, entry, fraction, digits) whose answers are longer than the
+    program's output block of 64 KiB, or just fit it, worked out here apart
+    from the program: powers of 5 in decimal arithmetic, bits regrouped,
+    long division by a small prime."""
+    sys.set_int_max_str_digits(0)
+    exact = decimal.Context(prec=decimal.MAX_PREC, Emax=decimal.MAX_EMAX)
+
+    def power(base, k):
+        return str(exact.power(decimal.Decimal(base), k))
+
+    def period(q, base):  # the recurring digits of 1/q, for a base up to 10
+        digits, r = [], 1
+        while True:
+            digit, r = divmod(r * base, q)
+            digits.append(str(digit))
+            if r == 1:
+                return "".join(digits)
+
+    rng = random.Random(18)
+    decimal_run = "".join(rng.choice("0123456789") for _ in range(69_999)) + "7"
+    hex_run = "".join(rng.choice("0123456789ABCDEF") for _ in range(69_999)) + "B"
+    hex_value = Fraction(int(hex_run, 16), 16 ** len(hex_run))
+    return [
+        # 2**-k has k decimal digits: the block size and either side of it.
+        *[(f"2**-{k} in base 10", 2, 10, "0" * (k - 1) + "1",
+           "1/" + power(2, k), power(5, k).zfill(k))
+          for k in [65_535, 65_536, 65_537, 1_000_000]],
+        # 1/65537 recurs with period 65536 in base 3 and in base 10.
+        *[(f"1/65537 from base {m} to {n}", m, n, "'" + period(65_537, m),
+           "1/65537", "'" + period(65_537, n)) for m, n in [(3, 10), (10, 3)]],
+        ("70000 digits in the same base", 10, 10, decimal_run,
+         str(Fraction(int(decimal_run), 10 ** len(decimal_run))), decimal_run),
+        ("70000 hexadecimal digits in binary", 16, 2, hex_run,
+         str(hex_value), bin(hex_value.numerator)[2:].zfill(4 * len(hex_run))),
+    ]
+
+
+def first_difference(got, want):
+    """Where two long outputs part, shown briefly."""
+    at = next((i for i, (a, b) in enumerate(zip(got, want)) if a != b),
+              min(len(got), len(want)))
+    return (f"{len(got)} bytes instead of {len(want)}; from byte {at}: "
+            f"{got[at:at + 60]!r} instead of {want[at:at + 60]!r}")
+
+
 def feed(pipe, first, then, times):
     """Writes `first`, then `then` `times` times (for ever if None), and
     closes the pipe; stops early when the reader has gone."""
@@ -125,6 +174,19 @@ class Dialogue(unittest.TestCase):
                                  CONSOLE.output(TITLE, *expected))
                 self.assertEqual(result.stderr, b"")
 
+    def test_long_answers(self):
+        for name, m, n, entry, fraction, digits in long_answers():
+            with self.subTest(name):
+                result = subprocess.run(
+                    EXE, input=CONSOLE.input(f"{m} {n}\n{entry}\n"),
+                    capture_output=True, timeout=600)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                want = CONSOLE.output(TITLE + BASES + number(m)
+                                      + answer(n, fraction, digits) + number(m)
+                                      + "\n" + BASES)
+                self.assertTrue(result.stdout == want,
+                                first_difference(result.stdout, want))
+
     def test_command_line(self):
         usage = CONSOLE.output("使い方: numerica [--help | --version]\n")
         for args, status, out, err in [
@@ -132,6 +194,7 @@ class Dialogue(unittest.TestCase):
                 (["--version"], 0, b"numerica 1.0.0" + CONSOLE.output("\n"), b""),
                 (["--bogus"], 2, b"", CONSOLE.output("numerica: 不明な引数です: --bogus")),
                 (["--help", "x"], 2, b"", CONSOLE.output("numerica: 不明な引数です: x")),
+                (["--version", "x"], 2, b"", CONSOLE.output("numerica: 不明な引数です: x")),
                 (["\x1b[2J"], 2, b"", CONSOLE.output("numerica: 不明な引数です: ^[[2J")),
         ]:
             with self.subTest(args):
@@ -143,6 +206,13 @@ class Dialogue(unittest.TestCase):
                 if status == 2:
                     self.assertEqual(result.stdout, b"")
                     self.assertEqual(result.stderr.count(b"\n"), 1)
+
+    def test_usage_that_cannot_be_written(self):
+        for option in ["--help", "--version"]:
+            with self.subTest(option), open("/dev/full", "wb") as full:
+                result = subprocess.run([*EXE, option], stdout=full,
+                                        stderr=subprocess.PIPE, timeout=60)
+                self.assertEqual(result.returncode, 1, result.stderr)
 
     def test_output_that_cannot_be_written(self):
         # Input that never ends must not keep the program going either.

@@ -1,71 +1,64 @@
 #!/usr/bin/env python3
-"""Runs numerica with standard output on a pseudo-terminal and standard input
-a pipe that stays open: each prompt must still show before the program waits
-for an answer. (With input on the terminal too, the C library sends pending
-output before each read, which would hide a prompt left unsent.) At the end
-the program leaves the cursor at a line start for the shell's prompt.
+"""Runs numerica with one standard stream on a pseudo-terminal and the other
+a pipe. With input piped, each prompt must show on the terminal before the
+program waits for an answer (with input on the terminal too, the C library
+sends pending output before each read, which would hide a prompt left
+unsent), and at the end the cursor must stand at a line start for the
+shell's prompt. With output piped (numerica | tee log), the prompts must
+reach the pipe as in any piped run, while the terminal shows only what is
+typed.
 
 Usage: terminal_pipe_test.py path/to/numerica [--shift-jis]
 """
 import os
-import pty
-import select
-import subprocess
 import sys
-import time
+import unittest
 
-from console import BASES, command, from_args, number
+from console import BASES, TITLE, answer, command, from_args, number
+from screen import Terminal
 
-
-def wait_for(fd, wanted, rest, timeout=60):
-    """Reads the terminal until `wanted` shows in `rest` and what follows;
-    returns what was read after it."""
-    deadline = time.monotonic() + timeout
-    while wanted not in rest:
-        left = deadline - time.monotonic()
-        if left <= 0 or not select.select([fd], [], [], left)[0]:
-            sys.exit(f"never saw {wanted!r}; saw {rest!r}")
-        try:
-            rest += os.read(fd, 4096)
-        except OSError:  # the program has gone and closed the terminal
-            sys.exit(f"never saw {wanted!r}; saw {rest!r}")
-    return rest[rest.index(wanted) + len(wanted):]
+EXE, CONSOLE = None, None
 
 
-def main():
-    exe, console = from_args()
-    controller, terminal = pty.openpty()
-    reader, writer = os.pipe()
-    process = subprocess.Popen(command(exe, console), stdin=reader,
-                               stdout=terminal, stderr=terminal, close_fds=True)
-    os.close(reader)  # the terminal stays open: what the program wrote last
-                      # stays readable after it has gone
+class OneStreamPiped(unittest.TestCase):
+    def test_input_piped(self):
+        reader, writer = os.pipe()
+        t = Terminal(command(EXE, CONSOLE), CONSOLE, stdin=reader)
+        self.addCleanup(t.close)
+        os.close(reader)
+        # Each answer is given only once its prompt shows; the pipe stays
+        # open between them.
+        shown = TITLE + BASES
+        t.shows(shown)
+        for typed, more in [("10 3\n", number(10)),
+                            ("5\n", answer(3, "1/2", "'1") + number(10)),
+                            ("\n", "\n" + BASES)]:
+            os.write(writer, CONSOLE.input(typed))
+            shown += more
+            t.shows(shown)
+        os.write(writer, CONSOLE.input("0 0\n"))
+        self.assertEqual(t.finish(), 0)
+        os.close(writer)
+        t.shows(shown + "\n")  # the run ends at a line start
 
-    # Each answer is typed only once its prompt has shown; the pipe stays
-    # open between them.
-    prompt = console.output(number(10).lstrip("\n"))
-    rest = wait_for(controller, console.output(BASES), b"")
-    steps = [("10 3\n", prompt), ("5\n", console.output("3進法では 0.'1")),
-             ("", prompt), ("\n", console.output(BASES))]
-    for typed, shown in steps:
-        os.write(writer, console.input(typed))
-        rest = wait_for(controller, shown, rest)
-    os.write(writer, console.input("0 0\n"))
-    status = process.wait(timeout=60)
-    os.close(writer)
-    # The last base prompt has shown; all that may follow is the line end.
-    while select.select([controller], [], [], 0.5)[0]:
-        rest += os.read(controller, 4096)
-    os.close(terminal)
-    os.close(controller)
-    if status != 0:
-        sys.exit(f"exit status {status}")
-    # The terminal turns the program's LF into CR LF.
-    if rest != console.output("\n").replace(b"\n", b"\r\n"):
-        sys.exit(f"the program ended with {rest!r}, not at a line start")
-    print("every prompt reached the terminal while input came from a pipe, "
-          "and the run ended at a line start")
+    def test_output_piped(self):
+        reader, writer = os.pipe()
+        t = Terminal(command(EXE, CONSOLE), CONSOLE, stdout=writer)
+        self.addCleanup(t.close)
+        os.close(writer)
+        with os.fdopen(reader, "rb") as out:
+            # Enter comes as LF from a terminal in its ordinary mode, which
+            # the Shift_JIS build reads as an ordinary byte: both builds take
+            # the bases from this line, and Ctrl-D ends the input.
+            t.type("10 3\r")
+            t.shows("10 3\n")
+            t.type("\x04")
+            self.assertEqual(t.finish(), 0)
+            self.assertEqual(out.read(), CONSOLE.output(
+                TITLE + BASES + number(10) + "\n" + BASES))
+        t.shows("10 3\n")
 
 
 if __name__ == "__main__":
-    main()
+    EXE, CONSOLE = from_args()
+    unittest.main(argv=sys.argv[:1])

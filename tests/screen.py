@@ -1,0 +1,170 @@
+"""numerica on a pseudo-terminal, and the screen a person sees there.
+
+What the program writes to the terminal is rendered by a terminal emulator
+(pyte), decoded from the build's encoding, so that a test compares whole
+lines of the screen and where the cursor stands: a prompt drawn twice or an
+answer written twice shows as it does to the eye.
+"""
+import codecs
+import fcntl
+import os
+import pty
+import resource
+import select
+import struct
+import subprocess
+import termios
+import time
+
+import pyte
+from wcwidth import wcwidth
+
+# A large window: redrawing a line that fills it takes more than one of the
+# C library's output buffers.
+ROWS, COLUMNS = 50, 200
+# Seconds to wait for the screen a test expects; generous for a loaded
+# machine, as only a failing test waits so long.
+TIMEOUT = 120
+
+
+def screen_of(text):
+    """The lines (without trailing blanks) a ROWS x COLUMNS terminal shows
+    once `text` is written on it from the top, and the cursor just after the
+    text as (column, row)."""
+    rows = []
+    for line in text.split("\n"):
+        row, width = "", 0
+        for char in line:
+            if width + wcwidth(char) > COLUMNS:  # the line wraps
+                rows.append(row)
+                row, width = "", 0
+            row += char
+            width += wcwidth(char)
+        rows.append(row)
+    cursor = (width, min(len(rows), ROWS) - 1)
+    rows = [row.rstrip() for row in rows[-ROWS:]]
+    return rows + [""] * (ROWS - len(rows)), cursor
+
+
+class Terminal:
+    """`command` on a new pseudo-terminal of ROWS x COLUMNS, its controlling
+    terminal, in the terminal's ordinary mode. The standard streams not given
+    as arguments are the terminal."""
+
+    def __init__(self, command, console, stdin=None, stdout=None, stderr=None):
+        self.console = console
+        self.controller, terminal = pty.openpty()
+        fcntl.ioctl(terminal, termios.TIOCSWINSZ,
+                    struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+        self.modes_before = termios.tcgetattr(terminal)
+        env = dict(os.environ, TERM="xterm", LANG="C", LC_ALL="C")
+
+        def take_terminal():
+            for fd in (0, 1, 2):
+                if os.isatty(fd):
+                    fcntl.ioctl(fd, termios.TIOCSCTTY, 0)
+                    break
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # SIGQUIT
+
+        self.process = subprocess.Popen(
+            command, stdin=stdin or terminal, stdout=stdout or terminal,
+            stderr=stderr or terminal, start_new_session=True,
+            preexec_fn=take_terminal, env=env)
+        self.terminal = terminal  # kept open to read the modes at the end
+        self.screen = pyte.Screen(COLUMNS, ROWS)
+        self.stream = pyte.Stream(self.screen)
+        self.decoder = codecs.getincrementaldecoder(console.encoding)("replace")
+        self.seen = b""
+
+    def read(self, timeout):
+        """Renders what the program wrote within `timeout` seconds, if
+        anything; returns whether it wrote."""
+        if not select.select([self.controller], [], [], timeout)[0]:
+            return False
+        data = os.read(self.controller, 65536)
+        self.seen += data
+        self.stream.feed(self.decoder.decode(data))
+        return True
+
+    def reading(self):
+        """Whether the program waits for keys, blocked reading the terminal
+        on its standard input: whatever it had to write before is written."""
+        try:
+            with open(f"/proc/{self.process.pid}/stat") as stat, \
+                    open(f"/proc/{self.process.pid}/syscall") as call:
+                state = stat.read().rpartition(")")[2].split()[0]
+                syscall = call.read().split()[:2]
+        except OSError:  # the program has ended
+            return False
+        return state == "S" and syscall == ["0", "0x0"]  # read(0, ...)
+
+    def ready(self):
+        """Waits until the program waits for keys, rendering meanwhile."""
+        self.wait(self.reading, lambda: f"no read; the screen shows {self.lines()}")
+        while self.read(0):
+            pass
+
+    def type(self, keys):
+        """Types `keys` (text in the build's encoding, or bytes), rendering
+        the screen meanwhile so that neither side waits on a full buffer."""
+        data = keys.encode(self.console.encoding) if isinstance(keys, str) else keys
+        while data:
+            readable, writable, _ = select.select(
+                [self.controller], [self.controller], [], TIMEOUT)
+            if readable:
+                self.read(0)
+            if writable:
+                data = data[os.write(self.controller, data[:1024]):]
+
+    def wait(self, done, failure):
+        """Renders until `done()` holds; else fails with `failure()`."""
+        deadline = time.monotonic() + TIMEOUT
+        while not done():
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError(failure())
+            self.read(min(left, 0.05))  # what is awaited may not be output
+
+    def lines(self):
+        return [line.rstrip() for line in self.screen.display]
+
+    def shows(self, text, cursor=True):
+        """Waits until the screen shows what `text` written from the top
+        would show: every line, and the cursor just after the text unless
+        `cursor` is false."""
+        rows, at = screen_of(text)
+
+        def done():
+            return self.lines() == rows and (
+                not cursor or (self.screen.cursor.x, self.screen.cursor.y) == at)
+
+        def failure():
+            shown = "\n".join(f"|{line}" for line in self.lines())
+            wanted = "\n".join(f"|{line}" for line in rows)
+            return (f"the screen shows, cursor at "
+                    f"{(self.screen.cursor.x, self.screen.cursor.y)}:\n{shown}\n"
+                    f"instead of, cursor at {at}:\n{wanted}")
+
+        self.wait(done, failure)
+
+    def finish(self):
+        """Waits for the program to end, renders the rest of what it wrote
+        and returns its exit status."""
+        self.wait(lambda: self.process.poll() is not None,
+                  lambda: f"still running; the screen shows {self.lines()}")
+        while self.read(0.2):
+            pass
+        return self.process.returncode
+
+    def hang_up(self):
+        """Closes the terminal as a terminal window closes."""
+        os.close(self.controller)
+        self.controller = None
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        if self.controller is not None:
+            os.close(self.controller)
+        os.close(self.terminal)
