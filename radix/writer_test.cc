@@ -260,12 +260,15 @@ TEST(FractionToDigits, AnswersLongRecurringEntriesInEveryKindOfPair) {
     }
     Fraction f;
     std::size_t stop = 0;
-    ASSERT_EQ(DigitsToFraction(c.m, "'" + digits, f, stop), ReadStatus::kOk);
+    std::string entry(1, kRecurringMark);
+    entry += digits;
+    ASSERT_EQ(DigitsToFraction(c.m, entry, f, stop), ReadStatus::kOk);
     std::string text = "stale";
     ASSERT_EQ(FractionToDigits(c.n, f, text), c.r != 0)
         << "base " << c.m << " to " << c.n;
     if (c.r == 0) continue;
-    const std::string expected = "'" + Regrouped(digits, c.r, c.a, c.c);
+    std::string expected(1, kRecurringMark);
+    expected += Regrouped(digits, c.r, c.a, c.c);
     EXPECT_TRUE(text == expected) << "base " << c.m << " to " << c.n;
     std::string gmp = "stale";  // without what the reader knew
     EXPECT_TRUE(FractionToDigitsInGmp(c.n, f, gmp));
