@@ -10,10 +10,9 @@
 #include <gmpxx.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "fuzz/harness.h"
 #include "radix/digits.h"
 #include "radix/reader.h"
 #include "radix/writer.h"
@@ -23,13 +22,6 @@ namespace {
 // (campaign.sh reads this line.)
 constexpr std::size_t kMaxInputBytes = 5 + 64;
 constexpr std::size_t kMaxEntryDigits = 300'000;
-
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    (void)std::fprintf(stderr, "%s\n", what);
-    std::abort();
-  }
-}
 
 // `pattern`'s bytes as digits of base m, repeated to `length` digits.
 std::string Repeated(int m, const std::uint8_t* pattern, std::size_t size,
@@ -81,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   using namespace numerica;
   if (size < 5 || size > kMaxInputBytes) return 0;
-  const int m = kMinBase + data[0] % (kMaxBase - kMinBase + 1);
-  const int n = kMinBase + data[1] % (kMaxBase - kMinBase + 1);
+  const int m = BaseOf(data[0]);
+  const int n = BaseOf(data[1]);
   const std::size_t length =
       (static_cast<std::size_t>(data[3]) << 8 | data[4]) * kMaxEntryDigits /
           0xFFFF +

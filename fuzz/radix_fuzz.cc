@@ -4,11 +4,10 @@
 // division's; the machine-word route and GMP's must agree; the radix text
 // split over threads must equal GMP's.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz/harness.h"
 #include "radix/digits.h"
 #include "radix/radix_text.h"
 #include "radix/reader.h"
@@ -22,21 +21,14 @@ namespace {
 // (campaign.sh reads this line.)
 constexpr std::size_t kMaxInputBytes = 2 + 512;
 
-void Check(bool ok, const char* what) {
-  if (!ok) {
-    (void)std::fprintf(stderr, "%s\n", what);
-    std::abort();
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   using namespace numerica;
   if (size < 2 || size > kMaxInputBytes) return 0;
-  const int m = kMinBase + data[0] % (kMaxBase - kMinBase + 1);
-  const int n = kMinBase + data[1] % (kMaxBase - kMinBase + 1);
+  const int m = BaseOf(data[0]);
+  const int n = BaseOf(data[1]);
   const std::string_view text(reinterpret_cast<const char*>(data + 2),
                               size - 2);
 
