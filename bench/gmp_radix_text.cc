@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "radix/radix_text.h"
 
@@ -18,6 +19,14 @@ void PaddedDigits(char* out, const mpz_class& x, int n, std::size_t width) {
   const std::size_t length = IntegerText(digits.data(), x, n);
   std::fill_n(out, width - length, '0');
   std::memcpy(out + (width - length), digits.data(), length);
+}
+
+void IntegerTexts(const mpz_class& a, const mpz_class& b, int n,
+                  std::string& a_text, std::string& b_text) {
+  for (auto [x, text] : {std::pair{&a, &a_text}, std::pair{&b, &b_text}}) {
+    text->resize(mpz_sizeinbase(x->get_mpz_t(), n) + 2);
+    text->resize(IntegerText(text->data(), *x, n));
+  }
 }
 
 }  // namespace numerica

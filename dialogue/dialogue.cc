@@ -33,6 +33,7 @@ struct Session {
   std::string write_error;     // why the first failed write failed, once seen
   std::string line;
   std::string scratch;
+  std::string den_text;
   Fraction fraction;
 };
 
@@ -75,12 +76,6 @@ void WriteInteger(Session& s, std::uint64_t value) {
       std::to_chars(std::begin(digits), std::end(digits), value);
   Write(s, std::string_view(digits,
                             static_cast<std::size_t>(result.ptr - digits)));
-}
-
-void WriteInteger(Session& s, const mpz_class& value) {
-  s.scratch.resize(mpz_sizeinbase(value.get_mpz_t(), 10) + 2);
-  Write(s, std::string_view(s.scratch.data(),
-                            IntegerText(s.scratch.data(), value, 10)));
 }
 
 // Sends out what is written when a person is watching.
@@ -155,9 +150,10 @@ void Answer(Session& s, int m, int n) {
     case ReadStatus::kOk:
       break;
   }
-  WriteInteger(s, s.fraction.Num);
+  IntegerTexts(s.fraction.Num, s.fraction.Den, 10, s.scratch, s.den_text);
+  Write(s, s.scratch);
   Write(s, "/");
-  WriteInteger(s, s.fraction.Den);
+  Write(s, s.den_text);
   WriteLine(s);
   Show(s);  // a long expansion may take a moment; show the fraction first
 

@@ -82,30 +82,42 @@ void GmpDigits(char* out, const mpz_class& x, int n, std::size_t width) {
 void ConvertPieces(const Job& job, char* out, std::size_t width,
                    unsigned pieces, mpz_class x);
 
-// The two parts of a number of `pieces` pieces: the high one on a worker
-// thread, the low one on this one. A thread that cannot be had leaves both
-// to this one.
-void ConvertParts(const Job& job, char* out, std::size_t width, unsigned pieces,
-                  mpz_class high, mpz_class low) {
-  const unsigned low_pieces = LowPieces(pieces);
-  const std::size_t low_width = job.chunk * low_pieces;
-  const std::size_t high_width = width - low_width;
+// Runs `other` on a worker thread and `own` on this one, and returns when
+// both are done; a worker's exception comes back here. A thread that cannot
+// be had leaves both to this one.
+template <typename Other, typename Own>
+void BothAtOnce(Other other, Own own) {
   std::exception_ptr failure;
   std::jthread worker;
   try {
     worker = std::jthread([&] {
       try {
-        ConvertPieces(job, out, high_width, pieces / 2, std::move(high));
+        other();
       } catch (...) {
         failure = std::current_exception();
       }
     });
   } catch (const std::system_error&) {
-    ConvertPieces(job, out, high_width, pieces / 2, std::move(high));
+    other();
   }
-  ConvertPieces(job, out + high_width, low_width, low_pieces, std::move(low));
+  own();
   if (worker.joinable()) worker.join();
   if (failure) std::rethrow_exception(failure);
+}
+
+// The two parts of a number of `pieces` pieces: the high one on a worker
+// thread, the low one on this one.
+void ConvertParts(const Job& job, char* out, std::size_t width, unsigned pieces,
+                  mpz_class high, mpz_class low) {
+  const unsigned low_pieces = LowPieces(pieces);
+  const std::size_t low_width = job.chunk * low_pieces;
+  const std::size_t high_width = width - low_width;
+  BothAtOnce(
+      [&] { ConvertPieces(job, out, high_width, pieces / 2, std::move(high)); },
+      [&] {
+        ConvertPieces(job, out + high_width, low_width, low_pieces,
+                      std::move(low));
+      });
 }
 
 // Splits x, of `pieces` pieces, at the low part's power of n: x shifted
@@ -201,6 +213,33 @@ std::size_t IntegerText(char* out, const mpz_class& x, int n) {
   // Most numbers are small: no split to look up for them.
   if (mpz_sizeinbase(x.get_mpz_t(), 2) < kSplitBits) return GmpText(out, x, n);
   return IntegerText(out, x, n, HardwareSplit(n));
+}
+
+namespace {
+
+void SetText(std::string& text, const mpz_class& x, int n, const Split& split) {
+  text.resize(mpz_sizeinbase(x.get_mpz_t(), n) + 2);
+  text.resize(IntegerText(text.data(), x, n, split));
+}
+
+}  // namespace
+
+void IntegerTexts(const mpz_class& a, const mpz_class& b, int n,
+                  std::string& a_text, std::string& b_text) {
+  const Split split = HardwareSplit(n);
+  const auto large = [&](const mpz_class& x) {
+    return mpz_sizeinbase(x.get_mpz_t(), 2) >= split.min_bits;
+  };
+  if (split.pieces < 4 || !large(a) || !large(b)) {
+    SetText(a_text, a, n, split);
+    SetText(b_text, b, n, split);
+    return;
+  }
+  const Split half = {.pieces = split.pieces / 2, .min_bits = split.min_bits};
+  const Split rest = {.pieces = split.pieces - half.pieces,
+                      .min_bits = split.min_bits};
+  BothAtOnce([&] { SetText(b_text, b, n, half); },
+             [&] { SetText(a_text, a, n, rest); });
 }
 
 }  // namespace numerica

@@ -8,6 +8,7 @@
 #include <gmpxx.h>
 
 #include <cstddef>
+#include <string>
 
 namespace numerica {
 
@@ -20,6 +21,14 @@ std::size_t IntegerText(char* out, const mpz_class& x, int n);
 // Writes x in exactly `width` digits of base n (2..36), upper case, leading
 // zeros included, into out[0, width), with no NUL; 0 <= x < n^width.
 void PaddedDigits(char* out, const mpz_class& x, int n, std::size_t width);
+
+// Sets `a_text` and `b_text` to the digits of a and b (both >= 0) in base n,
+// as IntegerText writes them, without the NUL. Two large numbers, such as
+// the fraction line's Num and Den, are converted at the same time, each on
+// half the hardware's threads: the division at the top of one conversion,
+// which no thread can share, overlaps the other's.
+void IntegerTexts(const mpz_class& a, const mpz_class& b, int n,
+                  std::string& a_text, std::string& b_text);
 
 // How one conversion is shared out.
 struct Split {

@@ -145,5 +145,30 @@ TEST(RadixText, MatchesGmpAroundTheThreshold) {
   }
 }
 
+// Two numbers at once, as the fraction line converts Num and Den: both past
+// the threshold (each on half the threads), one of them, and neither.
+TEST(RadixText, TwoNumbersMatchGmp) {
+  gmp_randclass random(gmp_randinit_default);
+  random.seed(1915);
+  const mpz_class large = random.get_z_bits(1'600'000);
+  const mpz_class larger = random.get_z_bits(2'000'000) + 1;
+  const mpz_class small = 12345;
+  struct PairCase {
+    const mpz_class& a;
+    const mpz_class& b;
+  };
+  const PairCase cases[] = {
+      {large, larger}, {larger, small}, {small, large}, {small, 0}};
+  for (const PairCase& c : cases) {
+    std::string a_text = "stale";
+    std::string b_text = "stale";
+    IntegerTexts(c.a, c.b, 10, a_text, b_text);
+    EXPECT_TRUE(a_text == GmpDigits(c.a, 10))
+        << mpz_sizeinbase(c.a.get_mpz_t(), 2);
+    EXPECT_TRUE(b_text == GmpDigits(c.b, 10))
+        << mpz_sizeinbase(c.b.get_mpz_t(), 2);
+  }
+}
+
 }  // namespace
 }  // namespace numerica
