@@ -1,6 +1,7 @@
 #include "radix/order.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -10,6 +11,7 @@
 
 #include "radix/digits.h"
 #include "radix/word.h"
+#include "radix/workers.h"
 
 namespace numerica {
 namespace {
@@ -226,19 +228,62 @@ std::uint64_t SmallPrimesOrder(int n, const mpz_class& b, std::uint64_t limit) {
 
 namespace {
 
-// Sets `power` to g^e mod b, where g < 2^log2g. A power of up to about twice
-// b's length is cheaper worked out exactly and reduced once than by repeated
-// squaring modulo b; below b it is its own residue.
+// Sets `power` to g^e mod b, where g < 2^log2g. Repeated squaring modulo b
+// costs some log2(e) products of b's length; the exact power costs about as
+// much as one product of its own length, and one division by b: cheaper up
+// to some log2(e) times b's length. Below b it is its own residue.
 void PowerMod(const mpz_class& g, double log2g, std::uint64_t e,
               const mpz_class& b, mpz_class& power) {
   const auto bits = static_cast<double>(mpz_sizeinbase(b.get_mpz_t(), 2));
-  if (static_cast<double>(e) * log2g <= 2 * bits) {
+  const double squarings = std::log2(static_cast<double>(e) + 1);
+  if (static_cast<double>(e) * log2g <= std::max(2.0, squarings) * bits) {
     mpz_pow_ui(power.get_mpz_t(), g.get_mpz_t(), e);
     if (mpz_cmp(power.get_mpz_t(), b.get_mpz_t()) >= 0) {
       mpz_tdiv_r(power.get_mpz_t(), power.get_mpz_t(), b.get_mpz_t());
     }
   } else {
     mpz_powm_ui(power.get_mpz_t(), g.get_mpz_t(), e, b.get_mpz_t());
+  }
+}
+
+// Below this many limbs a giant step costs less than starting a thread.
+constexpr std::size_t kThreadLimbs = 256;
+
+// What the giant steps compare with: the sorted baby steps g^0 .. g^(k-1)
+// modulo b, and the t up to `limit` that they cover.
+struct GiantSteps {
+  const Steps& baby;
+  const mpz_class& g;
+  double log2g;
+  const mpz_class& b;
+  std::uint64_t k;
+  std::uint64_t limit;
+};
+
+// Takes the giant steps i = first, first + stride, ..., y being g^(i k) mod
+// b and `step` g^(stride k), until one matches a baby step exactly, and then
+// lowers `found` to the t it gives. Stops, too, where a t below `found`
+// cannot come any more (another scan found it) or past the limit.
+void ScanGiantSteps(const GiantSteps& s, std::uint64_t first,
+                    std::uint64_t stride, mpz_class y, const mpz_class& step,
+                    std::atomic<std::uint64_t>& found) {
+  mpz_class power;
+  for (std::uint64_t i = first; (i - 1) * s.k < std::min(s.limit, found.load());
+       i += stride) {
+    const mp_limb_t key_of_y = Key(y);
+    auto it = std::lower_bound(s.baby.begin(), s.baby.end(),
+                               std::make_pair(key_of_y, std::uint64_t{0}));
+    for (; it != s.baby.end() && it->first == key_of_y; ++it) {
+      PowerMod(s.g, s.log2g, it->second, s.b, power);
+      if (power != y) continue;
+      const std::uint64_t t = i * s.k - it->second;
+      std::uint64_t seen = found.load();
+      while (t < seen && !found.compare_exchange_weak(seen, t)) {
+      }
+      return;
+    }
+    y *= step;
+    mpz_tdiv_r(y.get_mpz_t(), y.get_mpz_t(), s.b.get_mpz_t());
   }
 }
 
@@ -274,24 +319,32 @@ std::uint64_t SearchOrder(const mpz_class& g, double log2g, const mpz_class& b,
 
   // Giant steps: g^(i k) = g^j, with g^0 .. g^(k-1) distinct, makes
   // i k - j, in ((i-1) k, i k], a multiple of the order, and the first such
-  // i gives the order itself. Equal keys are confirmed exactly.
-  const mpz_class giant = x;  // g^k mod b
-  mpz_class& y = x;
-  mpz_class power;
-  for (std::uint64_t i = 1;; ++i) {
-    const mp_limb_t key_of_y = Key(y);
-    auto it = std::lower_bound(baby.begin(), baby.end(),
-                               std::make_pair(key_of_y, std::uint64_t{0}));
-    for (; it != baby.end() && it->first == key_of_y; ++it) {
-      PowerMod(g, log2g, it->second, b, power);
-      if (power != y) continue;
-      const std::uint64_t t = i * k - it->second;
-      return t <= limit ? t : 0;
-    }
-    if (i * k >= limit) return 0;
-    y *= giant;
-    mpz_tdiv_r(y.get_mpz_t(), y.get_mpz_t(), b.get_mpz_t());
+  // i gives the order itself. Many long ones are shared out among the
+  // cores, each taking every `stride`-th i.
+  const GiantSteps giants{baby, g, log2g, b, k, limit};
+  // With T workers, T - 1 steps make their starts, one after another, and
+  // then each takes count / T: about sqrt(count) workers balance the two.
+  const std::uint64_t count = (limit + k - 1) / k;
+  const auto threads = static_cast<unsigned>(std::min<double>(
+      HardwareThreads(), std::round(std::sqrt(static_cast<double>(count)))));
+  if (threads < 2 || mpz_size(b.get_mpz_t()) < kThreadLimbs) {
+    std::atomic<std::uint64_t> found = limit + 1;
+    ScanGiantSteps(giants, 1, 1, x, x, found);  // from and by g^k mod b
+    return found <= limit ? found.load() : 0;
   }
+  // Worker w starts at i = w + 1, from g^((w + 1) k), and strides by
+  // g^(threads k).
+  std::vector<mpz_class> starts(threads, x);
+  for (unsigned w = 1; w < threads; ++w) {
+    starts[w] = starts[w - 1] * x;
+    mpz_tdiv_r(starts[w].get_mpz_t(), starts[w].get_mpz_t(), b.get_mpz_t());
+  }
+  const mpz_class stride = starts.back();
+  std::atomic<std::uint64_t> found = limit + 1;
+  RunTogether(threads, [&](unsigned w) {
+    ScanGiantSteps(giants, w + 1, threads, starts[w], stride, found);
+  });
+  return found <= limit ? found.load() : 0;
 }
 
 // The distinct primes of m, ascending, by trial division.

@@ -4,12 +4,11 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <exception>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "radix/workers.h"
 
 namespace numerica {
 namespace {
@@ -82,29 +81,6 @@ void GmpDigits(char* out, const mpz_class& x, int n, std::size_t width) {
 void ConvertPieces(const Job& job, char* out, std::size_t width,
                    unsigned pieces, mpz_class x);
 
-// Runs `other` on a worker thread and `own` on this one, and returns when
-// both are done; a worker's exception comes back here. A thread that cannot
-// be had leaves both to this one.
-template <typename Other, typename Own>
-void BothAtOnce(Other other, Own own) {
-  std::exception_ptr failure;
-  std::jthread worker;
-  try {
-    worker = std::jthread([&] {
-      try {
-        other();
-      } catch (...) {
-        failure = std::current_exception();
-      }
-    });
-  } catch (const std::system_error&) {
-    other();
-  }
-  own();
-  if (worker.joinable()) worker.join();
-  if (failure) std::rethrow_exception(failure);
-}
-
 // The two parts of a number of `pieces` pieces: the high one on a worker
 // thread, the low one on this one.
 void ConvertParts(const Job& job, char* out, std::size_t width, unsigned pieces,
@@ -112,12 +88,14 @@ void ConvertParts(const Job& job, char* out, std::size_t width, unsigned pieces,
   const unsigned low_pieces = LowPieces(pieces);
   const std::size_t low_width = job.chunk * low_pieces;
   const std::size_t high_width = width - low_width;
-  BothAtOnce(
-      [&] { ConvertPieces(job, out, high_width, pieces / 2, std::move(high)); },
-      [&] {
-        ConvertPieces(job, out + high_width, low_width, low_pieces,
-                      std::move(low));
-      });
+  RunTogether(2, [&](unsigned task) {
+    if (task == 1) {
+      ConvertPieces(job, out, high_width, pieces / 2, std::move(high));
+    } else {
+      ConvertPieces(job, out + high_width, low_width, low_pieces,
+                    std::move(low));
+    }
+  });
 }
 
 // Splits x, of `pieces` pieces, at the low part's power of n: x shifted
@@ -154,8 +132,7 @@ bool IsPowerOfTwo(int n) { return (n & (n - 1)) == 0; }
 }  // namespace
 
 Split HardwareSplit(int n) {
-  // Asked once: the answer comes from the system, and numbers are many.
-  static const unsigned threads = std::thread::hardware_concurrency();
+  const unsigned threads = HardwareThreads();
   if (IsPowerOfTwo(n) || threads < 2) return {};
   return {.pieces = threads, .min_bits = kSplitBits};
 }
@@ -238,8 +215,13 @@ void IntegerTexts(const mpz_class& a, const mpz_class& b, int n,
   const Split half = {.pieces = split.pieces / 2, .min_bits = split.min_bits};
   const Split rest = {.pieces = split.pieces - half.pieces,
                       .min_bits = split.min_bits};
-  BothAtOnce([&] { SetText(b_text, b, n, half); },
-             [&] { SetText(a_text, a, n, rest); });
+  RunTogether(2, [&](unsigned task) {
+    if (task == 1) {
+      SetText(b_text, b, n, half);
+    } else {
+      SetText(a_text, a, n, rest);
+    }
+  });
 }
 
 }  // namespace numerica
