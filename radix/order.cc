@@ -325,13 +325,9 @@ std::uint64_t SearchOrder(const mpz_class& g, double log2g, const mpz_class& b,
   // With T workers, T - 1 steps make their starts, one after another, and
   // then each takes count / T: about sqrt(count) workers balance the two.
   const std::uint64_t count = (limit + k - 1) / k;
-  const auto threads = static_cast<unsigned>(std::min<double>(
+  unsigned threads = static_cast<unsigned>(std::min<double>(
       HardwareThreads(), std::round(std::sqrt(static_cast<double>(count)))));
-  if (threads < 2 || mpz_size(b.get_mpz_t()) < kThreadLimbs) {
-    std::atomic<std::uint64_t> found = limit + 1;
-    ScanGiantSteps(giants, 1, 1, x, x, found);  // from and by g^k mod b
-    return found <= limit ? found.load() : 0;
-  }
+  if (threads < 2 || mpz_size(b.get_mpz_t()) < kThreadLimbs) threads = 1;
   // Worker w starts at i = w + 1, from g^((w + 1) k), and strides by
   // g^(threads k).
   std::vector<mpz_class> starts(threads, x);
