@@ -22,17 +22,18 @@ void PrepareStandardStreams();
 // output is watched as it comes and should end at a line start.
 bool IsTerminal(std::FILE* file);
 
-// Writes `bytes` (in the build's encoding) to `file` outside the dialogue
-// (the usage, a report on standard error): as bytes, or at a Windows console
-// as the characters they stand for. A failed write through stdio shows in
-// ferror(file).
-void WriteText(std::FILE* file, std::string_view bytes);
+// Writes `bytes` (in the build's encoding) to `file`, a stream that is not
+// the dialogue's console: as bytes, or at a Windows console as the
+// characters they stand for. Returns false if the write failed, and then
+// sets `failure` to the system's reason, in the build's bytes, unless it
+// holds one already: the first failure of a run is the one reported.
+bool WriteText(std::FILE* file, std::string_view bytes, std::string& failure);
 
 // As WriteText, for bytes that carry what the person typed (an argument) or
 // what the system said: on Windows they may hold characters that code page
 // 932 lacks (see ReadConsoleLine), shown as themselves at a console and as
 // <U+XXXX> anywhere else. The same as WriteText on a POSIX system.
-void WriteTyped(std::FILE* file, std::string_view bytes);
+bool WriteTyped(std::FILE* file, std::string_view bytes, std::string& failure);
 
 // Which question a line answers. At a POSIX terminal each keeps its own
 // history of lines. The Windows console keeps one history for the program,
@@ -60,14 +61,15 @@ enum class ConsoleRead {
   kEnd,           // the end of input
   kInputFailed,   // reading failed; ConsoleFailure says why
   kOutputFailed,  // showing the prompt failed; ConsoleFailure says why
+  kCancelled,     // Ctrl-C (or Ctrl-Break) dropped the line typed so far
 };
 
 // Shows `prompt` and sets `line` to the line typed for `question`, without
 // its line end, in the build's bytes. At the end of input (Ctrl-D on an empty
-// line at a POSIX terminal, Ctrl-Z and Enter at the Windows console) and
-// after a failed read, the cursor is left at a fresh line. A line
-// dropped with Ctrl-C (or Ctrl-Break) is not returned: the prompt is shown
-// again on a fresh line.
+// line at a POSIX terminal, Ctrl-Z and Enter at the Windows console), after
+// a failed read and after a line dropped with Ctrl-C (or Ctrl-Break), the
+// cursor is left at a fresh line; nothing of a dropped line is ever
+// returned, and the caller asks its question again.
 //
 // On Windows a character that code page 932 lacks (é, an emoji) comes in
 // `line` as the byte 0xFF and its code point in six upper-case hexadecimal
@@ -87,6 +89,29 @@ std::string_view TypedCharAt(std::string_view line, std::size_t pos);
 // Writes `bytes` (in the build's encoding) to the console's output and sends
 // them out. Returns false on failure; ConsoleFailure says why.
 bool WriteConsole(Console& console, std::string_view bytes);
+
+// The work of one entry: reads `request` and writes the answer, in the
+// build's bytes, to `out`.
+using Work = void (*)(std::string_view request, std::FILE* out);
+
+enum class WorkEnd {
+  kDone,          // everything the work wrote has been shown
+  kCancelled,     // Ctrl-C stopped it; the cursor is at a fresh line
+  kOutputFailed,  // showing its output failed; ConsoleFailure says why
+};
+
+// Runs work(request, out) where Ctrl-C (or Ctrl-Break) can stop it at any
+// moment, even inside one long GMP call: in a child process, whose output
+// the console shows as it comes. On Windows the child is this program again,
+// started with the single argument kWorkArgument and `request` on its
+// standard input; its main hands them to `work`. After about a second
+// without output, `busy` is shown on a line of its own, and taken away
+// completely before anything else is shown. Ctrl-C stops the child and drops
+// whatever it has not shown; no work for the request goes on after the call
+// returns. If no child can be started, the work is done here.
+WorkEnd RunWork(Console& console, std::string_view request, Work work,
+                std::string_view busy);
+inline constexpr std::string_view kWorkArgument = "--work-for-the-dialogue";
 
 // Why the console's last read or write failed, in the system's own words
 // and the build's bytes.

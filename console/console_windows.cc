@@ -318,15 +318,18 @@ std::string ToVisibleBytes(std::string_view bytes) {
 
 bool IsTerminal(std::FILE* file) { return IsConsole(HandleOf(file)); }
 
-void WriteText(std::FILE* file, std::string_view bytes) {
-  std::string
-      failure;  // shows in ferror(file), or the console shows what it could
-  (void)WriteTo(file, bytes, false, failure);
+bool WriteText(std::FILE* file, std::string_view bytes, std::string& failure) {
+  std::string reason;
+  if (WriteTo(file, bytes, false, reason)) return true;
+  if (failure.empty()) failure = reason;
+  return false;
 }
 
-void WriteTyped(std::FILE* file, std::string_view bytes) {
-  std::string failure;
-  (void)WriteTo(file, bytes, true, failure);
+bool WriteTyped(std::FILE* file, std::string_view bytes, std::string& failure) {
+  std::string reason;
+  if (WriteTo(file, bytes, true, reason)) return true;
+  if (failure.empty()) failure = reason;
+  return false;
 }
 
 void PrepareStandardStreams() {
@@ -392,34 +395,52 @@ ConsoleRead ReadConsoleLine(Console& console, std::string_view prompt,
                             Question /*question*/, std::string& line) {
   // The console keeps one history of typed lines for the program (F7, the
   // arrow keys), whichever question they answered.
-  for (;;) {
-    if (!WriteConsole(console, prompt)) return ConsoleRead::kOutputFailed;
-    std::wstring typed;
-    switch (ReadTyped(console, typed)) {
-      case Typed::kLine:
-        break;
-      case Typed::kEnd:
-        return ConsoleRead::kEnd;
-      case Typed::kFailed:
-        // The report that follows starts on a line of its own.
-        (void)WriteConsole(console, texts::kLineEnd);
-        return ConsoleRead::kInputFailed;
-      case Typed::kDropped:
-        // The prompt again, on a fresh line.
-        if (!WriteConsole(console, texts::kLineEnd)) {
-          return ConsoleRead::kOutputFailed;
-        }
-        continue;
-      case Typed::kDroppedLine:
-        continue;
-    }
-    constexpr std::wstring_view kTypedLineEnd = L"\r\n";
-    if (typed.ends_with(kTypedLineEnd)) {
-      typed.resize(typed.size() - kTypedLineEnd.size());
-    }
-    line = ToConsoleBytes(typed);
-    return ConsoleRead::kLine;
+  if (!WriteConsole(console, prompt)) return ConsoleRead::kOutputFailed;
+  std::wstring typed;
+  switch (ReadTyped(console, typed)) {
+    case Typed::kLine:
+      break;
+    case Typed::kEnd:
+      return ConsoleRead::kEnd;
+    case Typed::kFailed:
+      // The report that follows starts on a line of its own.
+      (void)WriteConsole(console, texts::kLineEnd);
+      return ConsoleRead::kInputFailed;
+    case Typed::kDropped:
+      // The question comes again on a fresh line.
+      if (!WriteConsole(console, texts::kLineEnd)) {
+        return ConsoleRead::kOutputFailed;
+      }
+      return ConsoleRead::kCancelled;
+    case Typed::kDroppedLine:
+      return ConsoleRead::kCancelled;
   }
+  // Ctrl-Z at the start of a line ends the input, as it ends piped input.
+  if (typed.starts_with(L'\x1a')) return ConsoleRead::kEnd;
+  constexpr std::wstring_view kTypedLineEnd = L"\r\n";
+  if (typed.ends_with(kTypedLineEnd)) {
+    typed.resize(typed.size() - kTypedLineEnd.size());
+  }
+  line = ToConsoleBytes(typed);
+  return ConsoleRead::kLine;
+}
+
+WorkEnd RunWork(Console& console, std::string_view request, Work work,
+                std::string_view /*busy*/) {
+  std::FILE* answer = std::tmpfile();
+  if (answer == nullptr) return WorkEnd::kOutputFailed;
+  work(request, answer);
+  std::rewind(answer);
+  char block[1 << 16];
+  for (std::size_t got = 0;
+       (got = std::fread(block, 1, sizeof block, answer)) > 0;) {
+    if (!WriteConsole(console, std::string_view(block, got))) {
+      (void)std::fclose(answer);
+      return WorkEnd::kOutputFailed;
+    }
+  }
+  (void)std::fclose(answer);
+  return WorkEnd::kDone;
 }
 
 }  // namespace numerica

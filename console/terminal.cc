@@ -70,19 +70,27 @@ void PrepareStandardStreams() {
 
 bool IsTerminal(std::FILE* file) { return isatty(fileno(file)) != 0; }
 
-void WriteText(std::FILE* file, std::string_view bytes) {
+bool WriteText(std::FILE* file, std::string_view bytes, std::string& failure) {
   // An empty view may hold a null pointer, which fwrite must not see.
-  if (!bytes.empty()) (void)std::fwrite(bytes.data(), 1, bytes.size(), file);
+  if (bytes.empty() ||
+      std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size()) {
+    return true;
+  }
+  if (failure.empty()) failure = std::strerror(errno != 0 ? errno : EIO);
+  return false;
 }
 
-void WriteTyped(std::FILE* file, std::string_view bytes) {
-  WriteText(file, bytes);
+bool WriteTyped(std::FILE* file, std::string_view bytes, std::string& failure) {
+  return WriteText(file, bytes, failure);
 }
 
 bool WriteConsole(Console& console, std::string_view bytes) {
-  WriteText(console.out, bytes);
-  if (std::fflush(console.out) == 0) return true;
-  console.failure = errno;
+  if ((bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(),
+                                    console.out) == bytes.size()) &&
+      std::fflush(console.out) == 0) {
+    return true;
+  }
+  console.failure = errno != 0 ? errno : EIO;
   return false;
 }
 
@@ -297,28 +305,47 @@ ConsoleRead ReadConsoleLine(Console& console, std::string_view prompt,
   History* history = console.histories[static_cast<int>(question)];
   (void)el_set(console.editor, EL_HIST, ::history, history);
   const InterruptScope scope;
-  for (;;) {
-    interrupted = 0;
-    int count = 0;
-    const char* typed = el_gets(console.editor, &count);
-    if (typed != nullptr && count > 0) {
-      std::string_view text(typed, static_cast<std::size_t>(count));
-      if (text.back() == '\n') text.remove_suffix(1);
-      if (!text.empty()) {
-        HistEvent event;
-        (void)::history(history, &event, H_ENTER, std::string(text).c_str());
-      }
-      line = FromEditor(console, text);
-      return ConsoleRead::kLine;
+  interrupted = 0;
+  int count = 0;
+  const char* typed = el_gets(console.editor, &count);
+  if (typed != nullptr && count > 0) {
+    std::string_view text(typed, static_cast<std::size_t>(count));
+    if (text.back() == '\n') text.remove_suffix(1);
+    if (!text.empty()) {
+      HistEvent event;
+      (void)::history(history, &event, H_ENTER, std::string(text).c_str());
     }
-    const int error = errno;
-    NewLine(console);
-    if (count == 0) return ConsoleRead::kEnd;  // Ctrl-D
-    if (error != EINTR || interrupted == 0) {
-      console.failure = error;
-      return ConsoleRead::kInputFailed;
+    line = FromEditor(console, text);
+    return ConsoleRead::kLine;
+  }
+  const int error = errno;
+  NewLine(console);
+  if (count == 0) return ConsoleRead::kEnd;  // Ctrl-D
+  if (error == EINTR && interrupted != 0) return ConsoleRead::kCancelled;
+  console.failure = error;
+  return ConsoleRead::kInputFailed;
+}
+
+WorkEnd RunWork(Console& console, std::string_view request, Work work,
+                std::string_view /*busy*/) {
+  std::FILE* answer = std::tmpfile();
+  if (answer == nullptr) {
+    work(request, console.out);
+    return std::fflush(console.out) == 0 ? WorkEnd::kDone
+                                         : WorkEnd::kOutputFailed;
+  }
+  work(request, answer);
+  std::rewind(answer);
+  char block[1 << 16];
+  for (std::size_t got = 0;
+       (got = std::fread(block, 1, sizeof block, answer)) > 0;) {
+    if (!WriteConsole(console, std::string_view(block, got))) {
+      (void)std::fclose(answer);
+      return WorkEnd::kOutputFailed;
     }
   }
+  (void)std::fclose(answer);
+  return WorkEnd::kDone;
 }
 
 }  // namespace numerica

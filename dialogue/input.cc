@@ -16,36 +16,22 @@ constexpr int kEndOfInputByte = 0x1A;
 constexpr char kCR = '\r';
 constexpr char kLF = '\n';
 
+// The next byte, or EOF at the end of the stream or of the lines fed.
 int NextByte(Input& in) {
-  if (in.console == nullptr) {
-    const int c = std::getc(in.file);
-    if (c == EOF && std::ferror(in.file)) in.read_error = std::strerror(errno);
-    return c;
+  if (in.file == nullptr) {
+    if (in.taken == in.typed.size()) return EOF;
+    return static_cast<unsigned char>(in.typed[in.taken++]);
   }
-  if (in.taken == in.typed.size()) {
-    switch (ReadConsoleLine(*in.console, in.prompt, in.question, in.typed)) {
-      case ConsoleRead::kLine:
-        break;
-      case ConsoleRead::kEnd:
-        return EOF;
-      case ConsoleRead::kInputFailed:
-        in.read_error = ConsoleFailure(*in.console);
-        return EOF;
-      case ConsoleRead::kOutputFailed:
-        in.prompt_error = ConsoleFailure(*in.console);
-        return EOF;
-    }
-    in.typed.push_back(kCR);  // the line end of either console's rules
-    in.taken = 0;
-    in.prompt.clear();
-  }
-  return static_cast<unsigned char>(in.typed[in.taken++]);
+  const int c = std::getc(in.file);
+  if (c == EOF && std::ferror(in.file)) in.failure = std::strerror(errno);
+  return c;
 }
 
 int Peek(Input& in) {
   if (in.ended) return kEnd;
   while (in.ahead == kEnd) {
     const int c = NextByte(in);
+    if (c == EOF && in.file == nullptr) return kEnd;  // until the next line
     if (c == EOF || c == kEndOfInputByte) {
       in.ended = true;
       return kEnd;
@@ -86,6 +72,20 @@ bool IsDigitIn(std::string_view text, int base) {
 }
 
 }  // namespace
+
+void FeedLine(Input& in, std::string_view line) {
+  in.typed.assign(line);
+  in.typed.push_back(kCR);  // the line end of either console's rules
+  in.taken = 0;
+  in.after_cr = false;
+}
+
+bool NeedsLine(const Input& in) {
+  return in.file == nullptr && !in.ended && in.ahead == kEnd &&
+         in.taken == in.typed.size();
+}
+
+void EndInput(Input& in) { in.ended = true; }
 
 void ReadLine(Input& in, std::string& line) {
   line.clear();

@@ -7,33 +7,33 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
-
 namespace numerica {
 
-// Standard input seen byte by byte, with one byte of look-ahead. Input ends
-// at the end of the stream, at a read error or at the byte 0x1A; once ended,
-// every later read sees the end again.
-//
-// At a person's console the bytes come from the lines typed there instead,
-// each ended with CR; the next line typed is asked for with `prompt` (which
-// is then cleared: a line read on from there has no prompt of its own) and
-// kept in the history of `question`.
+// Input seen byte by byte, with one byte of look-ahead: standard input, or
+// the lines typed at a person's console, handed over one at a time with
+// FeedLine. Input ends at the end of the stream, at a read error or at the
+// byte 0x1A, or when EndInput says so; once ended, every later read sees the
+// end again.
 struct Input {
-  std::FILE* file = nullptr;
-  Console* console = nullptr;
-  std::string prompt{};
-  Question question = Question::kBases;
-  std::string typed{};    // the console's current line and its CR
-  std::size_t taken = 0;  // how much of `typed` is read
-  int ahead = -1;         // the byte looked at and not yet taken, or -1
+  std::FILE* file = nullptr;  // null at a console
+  std::string typed{};        // the console's current line and its CR
+  std::size_t taken = 0;      // how much of `typed` is read
+  int ahead = -1;             // the byte looked at and not yet taken, or -1
   bool after_cr = false;  // a line just ended at CR: an LF next belongs to it
   bool ended = false;
-  // Why reading failed, which also ends input; or why showing the console's
-  // prompt failed, which ends it too. Empty while nothing has failed.
-  std::string read_error{};
-  std::string prompt_error{};
+  std::string failure{};  // why reading `file` failed, which ends input too
 };
+
+// At a console: the next line typed, without its line end, to be read on
+// from where the last one was taken.
+void FeedLine(Input& in, std::string_view line);
+
+// At a console: whether every byte fed has been taken and input goes on, so
+// that a read needs another line typed.
+bool NeedsLine(const Input& in);
+
+// Ends input: the console's input has ended.
+void EndInput(Input& in);
 
 // Sets `line` to the bytes up to the next line end (CR, CR LF, or a lone LF
 // where texts::kLfEndsLine) and consumes the line end. Empty once input has
@@ -46,7 +46,8 @@ void DiscardLine(Input& in);
 // Skips bytes 0x00..0x20 across lines, then sets `token` to the bytes up to
 // the next such byte, at most kMaxTokenBytes of them; a longer run is cut and
 // its rest is the next token. The byte that ends a token stays unread.
-// `token` is empty when input ends before a token begins.
+// `token` is empty when input ends before a token begins, or at a console
+// when the lines fed run out first (NeedsLine).
 inline constexpr std::size_t kMaxTokenBytes = 32;
 void ReadToken(Input& in, std::string& token);
 

@@ -32,6 +32,9 @@ inline constexpr std::string_view kAnswer = "進法では 0.";
 // After the base n, the limit and kTooLongEnd.
 inline constexpr std::string_view kTooLong = "進法では ";
 inline constexpr std::string_view kTooLongEnd = " 桁を超えるため表示できません";
+// Shown at a person's console while an entry's work takes more than a
+// moment, and taken away before the answer.
+inline constexpr std::string_view kBusy = "計算中… (Ctrl-C で中止)";
 // After a rejected byte or base token.
 inline constexpr std::string_view kNotUsable = " は使えません";
 inline constexpr std::string_view kSecondMark =

@@ -52,9 +52,12 @@ class Windows(unittest.TestCase):
                 names = {n.split("/", 1)[1] for n in archive.namelist()
                          if not n.endswith("/")}
                 self.assertEqual(names, ZIP_FILES)
-                archive.extractall(scratch)
+                # Apart from CPack's own scratch files, which hold another
+                # numerica.exe.
+                unzipped = os.path.join(scratch, "unzipped")
+                archive.extractall(unzipped)
             [exe] = [os.path.join(root, "numerica.exe")
-                     for root, _, files in os.walk(scratch)
+                     for root, _, files in os.walk(unzipped)
                      if "numerica.exe" in files]
             result = subprocess.run(command(exe, CONSOLE),
                                     input=CONSOLE.input("10 3\n5\n\n0 0\n"),
