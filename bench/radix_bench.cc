@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "radix/order.h"
+#include "radix/primes.h"
 #include "radix/reader.h"
 #include "radix/writer.h"
 #include "tests/long_division.h"

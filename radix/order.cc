@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cmath>
-#include <limits>
 #include <numeric>
 #include <utility>
 #include <vector>
 
-#include "radix/digits.h"
+#include "radix/primes.h"
 #include "radix/word.h"
 #include "radix/workers.h"
 
@@ -102,95 +100,7 @@ std::uint64_t WordBabyStepCount(std::uint64_t limit) {
       std::ceil(std::sqrt(static_cast<double>(limit))));
 }
 
-// Worked out once, at compile time: trial division per answer costs more
-// than the rest of a typical answer's arithmetic.
-constexpr BasePrimes Factor(int n) {
-  BasePrimes factors;
-  auto left = static_cast<unsigned long>(n);
-  for (unsigned long p = 2; left > 1; ++p) {
-    std::uint64_t e = 0;
-    for (; left % p == 0; left /= p) ++e;
-    if (e == 0) continue;
-    const auto i = static_cast<std::size_t>(factors.count++);
-    factors.primes.at(i) = p;
-    factors.exponents.at(i) = e;
-    std::uint64_t inverse = p;  // Newton's iteration doubles the bits right
-    for (int bits = 3; bits < 64; bits *= 2) inverse *= 2 - p * inverse;
-    factors.inverses.at(i) = inverse;
-  }
-  return factors;
-}
-
-constexpr auto kBasePrimes = [] {
-  std::array<BasePrimes, kMaxBase + 1> table{};
-  for (int n = kMinBase; n <= kMaxBase; ++n) {
-    table.at(static_cast<std::size_t>(n)) = Factor(n);
-  }
-  return table;
-}();
-
 }  // namespace
-
-mpz_class Power(unsigned long base, unsigned long exponent) {
-  mpz_class power;
-  mpz_ui_pow_ui(power.get_mpz_t(), base, exponent);
-  return power;
-}
-
-const BasePrimes& FactorBase(int n) {
-  return kBasePrimes.at(static_cast<std::size_t>(n));
-}
-
-std::uint64_t RemoveBasePrimes(int n, mpz_class& rest, mpz_class* cofactor) {
-  const BasePrimes& factors = FactorBase(n);
-  std::uint64_t s = 0;
-  std::array<std::uint64_t, 3> removed{};
-  for (int i = 0; i < factors.count; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    const mpz_class prime = factors.primes[k];
-    removed[k] =
-        mpz_remove(rest.get_mpz_t(), rest.get_mpz_t(), prime.get_mpz_t());
-    const std::uint64_t e = factors.exponents[k];
-    s = std::max(s, (removed[k] + e - 1) / e);
-  }
-  if (cofactor != nullptr) {
-    *cofactor = 1;
-    for (int i = 0; i < factors.count; ++i) {
-      const auto k = static_cast<std::size_t>(i);
-      *cofactor *= Power(
-          factors.primes[k],
-          static_cast<unsigned long>(factors.exponents[k] * s - removed[k]));
-    }
-  }
-  return s;
-}
-
-std::uint64_t WordRemoveBasePrimes(int n, std::uint64_t& rest) {
-  const BasePrimes& factors = FactorBase(n);
-  std::uint64_t s = 0;
-  for (int i = 0; i < factors.count; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    const std::uint64_t p = factors.primes[k];
-    std::uint64_t v = 0;
-    if (p == 2) {
-      v = static_cast<std::uint64_t>(std::countr_zero(rest));
-      rest >>= v;
-    } else {
-      // For odd p, rest times the inverse of p modulo 2^64 is rest / p when
-      // p divides rest, and too large to be a quotient when it does not: a
-      // test without a hardware division.
-      const std::uint64_t inverse = factors.inverses[k];
-      const std::uint64_t most = std::numeric_limits<std::uint64_t>::max() / p;
-      for (std::uint64_t q = rest * inverse; q <= most; q = rest * inverse) {
-        rest = q;
-        ++v;
-      }
-    }
-    const std::uint64_t e = factors.exponents[k];
-    s = std::max(s, (v + e - 1) / e);
-  }
-  return s;
-}
 
 // The order modulo b is a multiple of the order modulo each prime power p^e
 // in b, and so of their least common multiple. For odd p that order is
@@ -292,7 +202,7 @@ void ScanGiantSteps(const GiantSteps& s, std::uint64_t first,
 // search, so a short order costs t steps; the first `exact` of them are the
 // powers themselves, below b, and cost no arithmetic on b at all.
 std::uint64_t SearchOrder(const mpz_class& g, double log2g, const mpz_class& b,
-                          std::uint64_t limit) {
+                          std::uint64_t limit, unsigned workers) {
   const std::uint64_t exact = ExactPowers(log2g, b);
   const StepCosts costs =
       PriceSteps(mpz_size(b.get_mpz_t()), mpz_size(g.get_mpz_t()));
@@ -325,9 +235,12 @@ std::uint64_t SearchOrder(const mpz_class& g, double log2g, const mpz_class& b,
   // With T workers, T - 1 steps make their starts, one after another, and
   // then each takes count / T: about sqrt(count) workers balance the two.
   const std::uint64_t count = (limit + k - 1) / k;
-  unsigned threads = static_cast<unsigned>(std::min<double>(
-      HardwareThreads(), std::round(std::sqrt(static_cast<double>(count)))));
-  if (threads < 2 || mpz_size(b.get_mpz_t()) < kThreadLimbs) threads = 1;
+  unsigned threads = workers;
+  if (threads == 0) {
+    threads = static_cast<unsigned>(std::min<double>(
+        HardwareThreads(), std::round(std::sqrt(static_cast<double>(count)))));
+    if (threads < 2 || mpz_size(b.get_mpz_t()) < kThreadLimbs) threads = 1;
+  }
   // Worker w starts at i = w + 1, from g^((w + 1) k), and strides by
   // g^(threads k).
   std::vector<mpz_class> starts(threads, x);
@@ -378,7 +291,8 @@ std::uint64_t OrderFromMultiple(int n, const mpz_class& b,
 }
 
 std::uint64_t MultiplicativeOrder(int n, const mpz_class& b,
-                                  std::uint64_t limit, std::uint64_t multiple) {
+                                  std::uint64_t limit, std::uint64_t multiple,
+                                  unsigned workers) {
   if (limit == 0) return 0;
   // A multiple whose power of n is no longer than about twice b (a recurring
   // part read in n itself, or in a power of it) costs a power and a division
@@ -398,7 +312,7 @@ std::uint64_t MultiplicativeOrder(int n, const mpz_class& b,
   const double log2g = static_cast<double>(d) * std::log2(n);
   mpz_class g;
   PowerMod(base, std::log2(n), d, b, g);
-  return SearchOrder(g, log2g, b, limit / d) * d;
+  return SearchOrder(g, log2g, b, limit / d, workers) * d;
 }
 
 // Steps cost a multiplication and a reciprocal division each. Typical orders
