@@ -43,21 +43,24 @@ std::uint64_t ExactPowers(double log2g, const mpz_class& b) {
 }
 
 // What the steps cost on a modulus of w limbs, in nanoseconds, as measured
-// with GMP on x86-64: a baby step beyond the exact powers multiplies a
-// residue by a number of s limbs and reduces it; a giant step multiplies two
-// residues and reduces the product (some two multiplications' worth); an
-// exact baby step costs its place in the sorted table alone.
+// with GMP on x86-64 (bench/README.md, "The steps of the order search"): a
+// baby step beyond the exact powers multiplies a residue by a number of s
+// limbs, reduces it and takes its key; a giant step multiplies two residues
+// and reduces the product (some three multiplications' worth); an exact baby
+// step costs its place in the sorted table alone. The giant steps are shared
+// among `threads`, so each costs the search that share of its time.
 struct StepCosts {
   double exact = 100;
   double baby = 0;
   double giant = 0;
 };
 
-StepCosts PriceSteps(std::size_t w, std::size_t s) {
+StepCosts PriceSteps(std::size_t w, std::size_t s, unsigned threads) {
   const auto limbs = static_cast<double>(w);
   StepCosts costs;
-  costs.giant = 50 * std::pow(limbs, 1.4) + 200;
+  costs.giant = 20 * std::pow(limbs, 1.4) + 200;
   costs.baby = std::min(costs.giant, 3 * limbs * static_cast<double>(s) + 100);
+  costs.giant /= threads;
   return costs;
 }
 
@@ -159,6 +162,31 @@ void PowerMod(const mpz_class& g, double log2g, std::uint64_t e,
 // Below this many limbs a giant step costs less than starting a thread.
 constexpr std::size_t kThreadLimbs = 256;
 
+// The threads that share the giant steps on b: those given, or one per CPU
+// this process may use where a step is long enough to pay for a thread.
+unsigned GiantStepThreads(const mpz_class& b, unsigned workers) {
+  if (workers != 0) return workers;
+  return mpz_size(b.get_mpz_t()) < kThreadLimbs ? 1 : HardwareThreads();
+}
+
+// x^1 .. x^count modulo b, the starts of `count` workers' giant steps: each
+// round doubles the powers known, its products taken at once, so 8 workers
+// wait for 3 products rather than 7.
+std::vector<mpz_class> GiantStarts(const mpz_class& x, const mpz_class& b,
+                                   unsigned count) {
+  std::vector<mpz_class> starts(count);
+  starts[0] = x;
+  for (unsigned known = 1; known < count; known *= 2) {
+    RunTogether(std::min(known, count - known), [&](unsigned i) {
+      mpz_class& power = starts[known + i];
+      mpz_mul(power.get_mpz_t(), starts[known - 1].get_mpz_t(),
+              starts[i].get_mpz_t());
+      mpz_tdiv_r(power.get_mpz_t(), power.get_mpz_t(), b.get_mpz_t());
+    });
+  }
+  return starts;
+}
+
 // What the giant steps compare with: the sorted baby steps g^0 .. g^(k-1)
 // modulo b, and the t up to `limit` that they cover.
 struct GiantSteps {
@@ -204,8 +232,9 @@ void ScanGiantSteps(const GiantSteps& s, std::uint64_t first,
 std::uint64_t SearchOrder(const mpz_class& g, double log2g, const mpz_class& b,
                           std::uint64_t limit, unsigned workers) {
   const std::uint64_t exact = ExactPowers(log2g, b);
+  const unsigned parallel = GiantStepThreads(b, workers);
   const StepCosts costs =
-      PriceSteps(mpz_size(b.get_mpz_t()), mpz_size(g.get_mpz_t()));
+      PriceSteps(mpz_size(b.get_mpz_t()), mpz_size(g.get_mpz_t()), parallel);
   const std::uint64_t k = BabyStepCount(costs, exact, limit);
   Steps baby;
   baby.reserve(k);
@@ -232,23 +261,13 @@ std::uint64_t SearchOrder(const mpz_class& g, double log2g, const mpz_class& b,
   // i gives the order itself. Many long ones are shared out among the
   // cores, each taking every `stride`-th i.
   const GiantSteps giants{baby, g, log2g, b, k, limit};
-  // With T workers, T - 1 steps make their starts, one after another, and
-  // then each takes count / T: about sqrt(count) workers balance the two.
-  const std::uint64_t count = (limit + k - 1) / k;
-  unsigned threads = workers;
-  if (threads == 0) {
-    threads = static_cast<unsigned>(std::min<double>(
-        HardwareThreads(), std::round(std::sqrt(static_cast<double>(count)))));
-    if (threads < 2 || mpz_size(b.get_mpz_t()) < kThreadLimbs) threads = 1;
-  }
   // Worker w starts at i = w + 1, from g^((w + 1) k), and strides by
-  // g^(threads k).
-  std::vector<mpz_class> starts(threads, x);
-  for (unsigned w = 1; w < threads; ++w) {
-    starts[w] = starts[w - 1] * x;
-    mpz_tdiv_r(starts[w].get_mpz_t(), starts[w].get_mpz_t(), b.get_mpz_t());
-  }
-  const mpz_class stride = starts.back();
+  // g^(threads k); no more workers than steps.
+  const std::uint64_t count = (limit + k - 1) / k;
+  const auto threads =
+      static_cast<unsigned>(std::min<std::uint64_t>(parallel, count));
+  const std::vector<mpz_class> starts = GiantStarts(x, b, threads);
+  const mpz_class& stride = starts.back();
   std::atomic<std::uint64_t> found = limit + 1;
   RunTogether(threads, [&](unsigned w) {
     ScanGiantSteps(giants, w + 1, threads, starts[w], stride, found);
