@@ -5,7 +5,8 @@
 // digits, one gcd, writing Num and Den in decimal and writing an answer of
 // the same length in base n, all by GMP alone.
 //
-// Usage: numerica_envelope [max_digits] [runs]
+// Usage: numerica_envelope [max_digits] [runs] [prime-length]
+//   prime-length: only the refusals of recurring parts of prime length
 #include <gmpxx.h>
 
 #include <algorithm>
@@ -138,10 +139,11 @@ int main(int argc, char** argv) {
   const std::size_t max_digits =
       argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1'000'000;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+  const bool all = argc <= 3 || std::string(argv[3]) != "prime-length";
   std::printf(
       "| pair | kind | digits | answer | program (s) | unavoidable (s) | "
       "ratio |\n|---|---|---:|---:|---:|---:|---:|\n");
-  for (std::size_t digits = 10'000; digits <= max_digits; digits *= 10) {
+  for (std::size_t digits = 10'000; all && digits <= max_digits; digits *= 10) {
     for (const Pair& pair : kPairs) Row(pair, digits, runs);
   }
   for (const std::size_t digits : kPrimeLengths) {

@@ -159,6 +159,38 @@ void PowerMod(const mpz_class& g, double log2g, std::uint64_t e,
   }
 }
 
+// b with its reciprocal, so that a product of two residues is reduced by two
+// multiplications (Barrett's reduction) rather than a division, which GMP
+// prices at some three on a long b. With 2^(N-1) <= b < 2^N and the
+// reciprocal floor(4^N / b), the quotient estimated from x's top bits is at
+// most 2 short of the true one for every x < 4^N, and never over it.
+struct Modulus {
+  const mpz_class& b;
+  mp_bitcnt_t bits = 0;
+  mpz_class reciprocal;
+};
+
+Modulus MakeModulus(const mpz_class& b) {
+  Modulus modulus{b, mpz_sizeinbase(b.get_mpz_t(), 2), 0};
+  mpz_setbit(modulus.reciprocal.get_mpz_t(), 2 * modulus.bits);
+  mpz_tdiv_q(modulus.reciprocal.get_mpz_t(), modulus.reciprocal.get_mpz_t(),
+             b.get_mpz_t());
+  return modulus;
+}
+
+// Sets x to x * y mod b, for x and y below b; `q` is scratch.
+void MultiplyMod(const Modulus& m, mpz_class& x, const mpz_class& y,
+                 mpz_class& q) {
+  mpz_mul(x.get_mpz_t(), x.get_mpz_t(), y.get_mpz_t());
+  mpz_tdiv_q_2exp(q.get_mpz_t(), x.get_mpz_t(), m.bits - 1);
+  mpz_mul(q.get_mpz_t(), q.get_mpz_t(), m.reciprocal.get_mpz_t());
+  mpz_tdiv_q_2exp(q.get_mpz_t(), q.get_mpz_t(), m.bits + 1);
+  mpz_submul(x.get_mpz_t(), q.get_mpz_t(), m.b.get_mpz_t());
+  while (mpz_cmp(x.get_mpz_t(), m.b.get_mpz_t()) >= 0) {
+    mpz_sub(x.get_mpz_t(), x.get_mpz_t(), m.b.get_mpz_t());
+  }
+}
+
 // Below this many limbs a giant step costs less than starting a thread.
 constexpr std::size_t kThreadLimbs = 256;
 
@@ -172,16 +204,15 @@ unsigned GiantStepThreads(const mpz_class& b, unsigned workers) {
 // x^1 .. x^count modulo b, the starts of `count` workers' giant steps: each
 // round doubles the powers known, its products taken at once, so 8 workers
 // wait for 3 products rather than 7.
-std::vector<mpz_class> GiantStarts(const mpz_class& x, const mpz_class& b,
+std::vector<mpz_class> GiantStarts(const mpz_class& x, const Modulus& b,
                                    unsigned count) {
   std::vector<mpz_class> starts(count);
   starts[0] = x;
   for (unsigned known = 1; known < count; known *= 2) {
     RunTogether(std::min(known, count - known), [&](unsigned i) {
-      mpz_class& power = starts[known + i];
-      mpz_mul(power.get_mpz_t(), starts[known - 1].get_mpz_t(),
-              starts[i].get_mpz_t());
-      mpz_tdiv_r(power.get_mpz_t(), power.get_mpz_t(), b.get_mpz_t());
+      mpz_class q;
+      starts[known + i] = starts[known - 1];
+      MultiplyMod(b, starts[known + i], starts[i], q);
     });
   }
   return starts;
@@ -193,7 +224,7 @@ struct GiantSteps {
   const Steps& baby;
   const mpz_class& g;
   double log2g;
-  const mpz_class& b;
+  const Modulus& b;
   std::uint64_t k;
   std::uint64_t limit;
 };
@@ -206,13 +237,14 @@ void ScanGiantSteps(const GiantSteps& s, std::uint64_t first,
                     std::uint64_t stride, mpz_class y, const mpz_class& step,
                     std::atomic<std::uint64_t>& found) {
   mpz_class power;
+  mpz_class q;
   for (std::uint64_t i = first; (i - 1) * s.k < std::min(s.limit, found.load());
        i += stride) {
     const mp_limb_t key_of_y = Key(y);
     auto it = std::lower_bound(s.baby.begin(), s.baby.end(),
                                std::make_pair(key_of_y, std::uint64_t{0}));
     for (; it != s.baby.end() && it->first == key_of_y; ++it) {
-      PowerMod(s.g, s.log2g, it->second, s.b, power);
+      PowerMod(s.g, s.log2g, it->second, s.b.b, power);
       if (power != y) continue;
       const std::uint64_t t = i * s.k - it->second;
       std::uint64_t seen = found.load();
@@ -220,8 +252,7 @@ void ScanGiantSteps(const GiantSteps& s, std::uint64_t first,
       }
       return;
     }
-    y *= step;
-    mpz_tdiv_r(y.get_mpz_t(), y.get_mpz_t(), s.b.get_mpz_t());
+    MultiplyMod(s.b, y, step, q);
   }
 }
 
@@ -260,13 +291,14 @@ std::uint64_t SearchOrder(const mpz_class& g, double log2g, const mpz_class& b,
   // i k - j, in ((i-1) k, i k], a multiple of the order, and the first such
   // i gives the order itself. Many long ones are shared out among the
   // cores, each taking every `stride`-th i.
-  const GiantSteps giants{baby, g, log2g, b, k, limit};
+  const Modulus modulus = MakeModulus(b);
+  const GiantSteps giants{baby, g, log2g, modulus, k, limit};
   // Worker w starts at i = w + 1, from g^((w + 1) k), and strides by
   // g^(threads k); no more workers than steps.
   const std::uint64_t count = (limit + k - 1) / k;
   const auto threads =
       static_cast<unsigned>(std::min<std::uint64_t>(parallel, count));
-  const std::vector<mpz_class> starts = GiantStarts(x, b, threads);
+  const std::vector<mpz_class> starts = GiantStarts(x, modulus, threads);
   const mpz_class& stride = starts.back();
   std::atomic<std::uint64_t> found = limit + 1;
   RunTogether(threads, [&](unsigned w) {
