@@ -1,10 +1,12 @@
 // The cost of one answer across the envelope of entries: random recurring
-// entries of 10^4 to 10^6 digits in each kind of base pair, each beside the
+// entries of 10^4 to 10^6 digits in each kind of base pair, and refusals of
+// recurring parts of prime length near 10^5 and 10^6, each beside the
 // work no program can avoid for it, timed in the same run: reading the
 // digits, one gcd, writing Num and Den in decimal and writing an answer of
 // the same length in base n, all by GMP alone.
 //
-// Usage: numerica_envelope [max_digits] [runs]
+// Usage: numerica_envelope [max_digits] [runs] [prime-length]
+//   prime-length: only the refusals of recurring parts of prime length
 #include <gmpxx.h>
 
 #include <algorithm>
@@ -39,6 +41,15 @@ constexpr Pair kPairs[] = {
     {"shared primes", 10, 20},   {"unrelated", 10, 2},
     {"unrelated", 10, 3},        {"unrelated", 7, 36},
 };
+
+// Recurring parts of prime length p give the small primes of Den nothing to
+// show (each prime of m^p - 1 past those of m - 1 is 1 modulo p), so their
+// refusals in an unrelated base take every giant step of the order search.
+constexpr Pair kPrimeLengthPairs[] = {
+    {"prime length", 7, 36}, {"prime length", 18, 12}, {"prime length", 10, 3},
+    {"prime length", 2, 10}, {"prime length", 36, 10},
+};
+constexpr std::size_t kPrimeLengths[] = {100'003, 1'000'003};
 
 std::string RandomDigits(int m, std::size_t length, std::mt19937& random) {
   std::string text(length, '0');
@@ -96,6 +107,30 @@ double Seconds(Work work) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Times the entry of `digits` random recurring digits of the pair, and the
+// unavoidable work for it, `runs` times each, and prints the table's row.
+void Row(const Pair& pair, std::size_t digits, int runs) {
+  std::mt19937 random(static_cast<unsigned>(digits) + pair.m * 37U + pair.n);
+  const std::string body = RandomDigits(pair.m, digits, random);
+  const std::string entry = "'" + body;
+  std::vector<double> ours;
+  std::vector<double> base;
+  std::size_t answer = 0;
+  for (int run = 0; run < runs; ++run) {
+    ours.push_back(Seconds([&] { answer = Answer(pair.m, pair.n, entry); }));
+    const std::size_t length = answer > 0 ? answer : digits;
+    base.push_back(
+        Seconds([&] { Unavoidable(pair.m, pair.n, body, length, random); }));
+  }
+  const double o = *std::min_element(ours.begin(), ours.end());
+  const double b = *std::min_element(base.begin(), base.end());
+  std::printf("| %d→%d | %s | %zu | %s | %.3f | %.3f | %.2f |\n", pair.m,
+              pair.n, pair.kind, digits,
+              answer > 0 ? std::to_string(answer).c_str() : "refused", o, b,
+              o / b);
+  (void)std::fflush(stdout);
+}
+
 }  // namespace
 }  // namespace numerica
 
@@ -104,32 +139,15 @@ int main(int argc, char** argv) {
   const std::size_t max_digits =
       argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1'000'000;
   const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+  const bool all = argc <= 3 || std::string(argv[3]) != "prime-length";
   std::printf(
       "| pair | kind | digits | answer | program (s) | unavoidable (s) | "
       "ratio |\n|---|---|---:|---:|---:|---:|---:|\n");
-  for (std::size_t digits = 10'000; digits <= max_digits; digits *= 10) {
-    for (const Pair& pair : kPairs) {
-      std::mt19937 random(static_cast<unsigned>(digits) + pair.m * 37U +
-                          pair.n);
-      const std::string body = RandomDigits(pair.m, digits, random);
-      const std::string entry = "'" + body;
-      std::vector<double> ours;
-      std::vector<double> base;
-      std::size_t answer = 0;
-      for (int run = 0; run < runs; ++run) {
-        ours.push_back(
-            Seconds([&] { answer = Answer(pair.m, pair.n, entry); }));
-        const std::size_t length = answer > 0 ? answer : digits;
-        base.push_back(Seconds(
-            [&] { Unavoidable(pair.m, pair.n, body, length, random); }));
-      }
-      const double o = *std::min_element(ours.begin(), ours.end());
-      const double b = *std::min_element(base.begin(), base.end());
-      std::printf("| %d→%d | %s | %zu | %s | %.3f | %.3f | %.2f |\n", pair.m,
-                  pair.n, pair.kind, digits,
-                  answer > 0 ? std::to_string(answer).c_str() : "refused", o, b,
-                  o / b);
-      (void)std::fflush(stdout);
-    }
+  for (std::size_t digits = 10'000; all && digits <= max_digits; digits *= 10) {
+    for (const Pair& pair : kPairs) Row(pair, digits, runs);
+  }
+  for (const std::size_t digits : kPrimeLengths) {
+    if (digits > max_digits + 3) break;
+    for (const Pair& pair : kPrimeLengthPairs) Row(pair, digits, runs);
   }
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "radix/order.h"
+#include "radix/primes.h"
 #include "radix/reader.h"
 #include "radix/writer.h"
 #include "tests/long_division.h"
@@ -151,6 +151,47 @@ void BM_Refuse_HundredThousandDigitEntry(benchmark::State& state) {
   Write(state, 3, f);
 }
 BENCHMARK(BM_Refuse_HundredThousandDigitEntry)->Unit(benchmark::kMicrosecond);
+
+// The steps of the order search on a modulus of state.range(0) limbs, priced
+// by radix/order.cc: a giant step multiplies two residues and reduces the
+// product; a baby step beyond the exact powers multiplies a residue by a
+// one-limb number, reduces it and takes its key (one pass over the limbs).
+void BM_OrderGiantStep(benchmark::State& state) {
+  gmp_randclass random(gmp_randinit_default);
+  const auto bits = static_cast<mp_bitcnt_t>(state.range(0) * GMP_NUMB_BITS);
+  const mpz_class b = random.get_z_bits(bits) | 1;
+  mpz_class y = random.get_z_bits(bits) % b;
+  const mpz_class step = random.get_z_bits(bits) % b;
+  for (auto _ : state) {
+    y *= step;
+    mpz_tdiv_r(y.get_mpz_t(), y.get_mpz_t(), b.get_mpz_t());
+  }
+  benchmark::DoNotOptimize(y.get_mpz_t());
+}
+BENCHMARK(BM_OrderGiantStep)
+    ->RangeMultiplier(4)
+    ->Range(64, 65536)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_OrderBabyStep(benchmark::State& state) {
+  gmp_randclass random(gmp_randinit_default);
+  const auto bits = static_cast<mp_bitcnt_t>(state.range(0) * GMP_NUMB_BITS);
+  const mpz_class b = random.get_z_bits(bits) | 1;
+  mpz_class x = random.get_z_bits(bits) % b;
+  mp_limb_t key = 0;
+  for (auto _ : state) {
+    x *= 36;
+    mpz_tdiv_r(x.get_mpz_t(), x.get_mpz_t(), b.get_mpz_t());
+    key ^= mpn_mod_1(mpz_limbs_read(x.get_mpz_t()),
+                     static_cast<mp_size_t>(mpz_size(x.get_mpz_t())),
+                     0x3FFF'FFFF'FFFF'D6BB);
+  }
+  benchmark::DoNotOptimize(key);
+}
+BENCHMARK(BM_OrderBabyStep)
+    ->RangeMultiplier(4)
+    ->Range(64, 65536)
+    ->Unit(benchmark::kMicrosecond);
 
 // Typical entries: short fractions with short cycles, in mixed bases.
 std::vector<std::pair<int, Fraction>> TypicalFractions() {

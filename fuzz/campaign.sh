@@ -76,9 +76,10 @@ for target in $targets; do
 done
 echo "logs: $run"
 if [ "$failed" -ne 0 ]; then
-  for log in $(grep -l -E '^(==[0-9]+== ?)?ERROR:|^SUMMARY:' "$run"/*.log); do
-    echo "== $log"
-    tail -n 60 "$log"
-  done
+  grep -l -E '^(==[0-9]+== ?)?ERROR:|^SUMMARY:' "$run"/*.log |
+    while IFS= read -r log; do
+      echo "== $log"
+      tail -n 60 "$log"
+    done
 fi
 exit "$failed"

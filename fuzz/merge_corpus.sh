@@ -15,6 +15,6 @@ for target in dialogue radix long; do
     > "$build/campaign/merge-$target.log" 2>&1
   rm -rf "fuzz/corpus/$target"
   mv "$merged" "fuzz/corpus/$target"
-  echo "$target: $(ls "fuzz/corpus/$target" | wc -l) inputs," \
+  echo "$target: $(find "fuzz/corpus/$target" -type f | wc -l) inputs," \
     "$(cat "fuzz/corpus/$target"/* | wc -c) bytes"
 done

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cmath>
-#include <limits>
 #include <numeric>
 #include <utility>
 #include <vector>
 
-#include "radix/digits.h"
+#include "radix/primes.h"
 #include "radix/word.h"
 #include "radix/workers.h"
 
@@ -45,21 +43,24 @@ std::uint64_t ExactPowers(double log2g, const mpz_class& b) {
 }
 
 // What the steps cost on a modulus of w limbs, in nanoseconds, as measured
-// with GMP on x86-64: a baby step beyond the exact powers multiplies a
-// residue by a number of s limbs and reduces it; a giant step multiplies two
-// residues and reduces the product (some two multiplications' worth); an
-// exact baby step costs its place in the sorted table alone.
+// with GMP on x86-64 (bench/README.md, "The steps of the order search"): a
+// baby step beyond the exact powers multiplies a residue by a number of s
+// limbs, reduces it and takes its key; a giant step multiplies two residues
+// and reduces the product (some three multiplications' worth); an exact baby
+// step costs its place in the sorted table alone. The giant steps are shared
+// among `threads`, so each costs the search that share of its time.
 struct StepCosts {
   double exact = 100;
   double baby = 0;
   double giant = 0;
 };
 
-StepCosts PriceSteps(std::size_t w, std::size_t s) {
+StepCosts PriceSteps(std::size_t w, std::size_t s, unsigned threads) {
   const auto limbs = static_cast<double>(w);
   StepCosts costs;
-  costs.giant = 50 * std::pow(limbs, 1.4) + 200;
+  costs.giant = 20 * std::pow(limbs, 1.4) + 200;
   costs.baby = std::min(costs.giant, 3 * limbs * static_cast<double>(s) + 100);
+  costs.giant /= threads;
   return costs;
 }
 
@@ -102,95 +103,7 @@ std::uint64_t WordBabyStepCount(std::uint64_t limit) {
       std::ceil(std::sqrt(static_cast<double>(limit))));
 }
 
-// Worked out once, at compile time: trial division per answer costs more
-// than the rest of a typical answer's arithmetic.
-constexpr BasePrimes Factor(int n) {
-  BasePrimes factors;
-  auto left = static_cast<unsigned long>(n);
-  for (unsigned long p = 2; left > 1; ++p) {
-    std::uint64_t e = 0;
-    for (; left % p == 0; left /= p) ++e;
-    if (e == 0) continue;
-    const auto i = static_cast<std::size_t>(factors.count++);
-    factors.primes.at(i) = p;
-    factors.exponents.at(i) = e;
-    std::uint64_t inverse = p;  // Newton's iteration doubles the bits right
-    for (int bits = 3; bits < 64; bits *= 2) inverse *= 2 - p * inverse;
-    factors.inverses.at(i) = inverse;
-  }
-  return factors;
-}
-
-constexpr auto kBasePrimes = [] {
-  std::array<BasePrimes, kMaxBase + 1> table{};
-  for (int n = kMinBase; n <= kMaxBase; ++n) {
-    table.at(static_cast<std::size_t>(n)) = Factor(n);
-  }
-  return table;
-}();
-
 }  // namespace
-
-mpz_class Power(unsigned long base, unsigned long exponent) {
-  mpz_class power;
-  mpz_ui_pow_ui(power.get_mpz_t(), base, exponent);
-  return power;
-}
-
-const BasePrimes& FactorBase(int n) {
-  return kBasePrimes.at(static_cast<std::size_t>(n));
-}
-
-std::uint64_t RemoveBasePrimes(int n, mpz_class& rest, mpz_class* cofactor) {
-  const BasePrimes& factors = FactorBase(n);
-  std::uint64_t s = 0;
-  std::array<std::uint64_t, 3> removed{};
-  for (int i = 0; i < factors.count; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    const mpz_class prime = factors.primes[k];
-    removed[k] =
-        mpz_remove(rest.get_mpz_t(), rest.get_mpz_t(), prime.get_mpz_t());
-    const std::uint64_t e = factors.exponents[k];
-    s = std::max(s, (removed[k] + e - 1) / e);
-  }
-  if (cofactor != nullptr) {
-    *cofactor = 1;
-    for (int i = 0; i < factors.count; ++i) {
-      const auto k = static_cast<std::size_t>(i);
-      *cofactor *= Power(
-          factors.primes[k],
-          static_cast<unsigned long>(factors.exponents[k] * s - removed[k]));
-    }
-  }
-  return s;
-}
-
-std::uint64_t WordRemoveBasePrimes(int n, std::uint64_t& rest) {
-  const BasePrimes& factors = FactorBase(n);
-  std::uint64_t s = 0;
-  for (int i = 0; i < factors.count; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    const std::uint64_t p = factors.primes[k];
-    std::uint64_t v = 0;
-    if (p == 2) {
-      v = static_cast<std::uint64_t>(std::countr_zero(rest));
-      rest >>= v;
-    } else {
-      // For odd p, rest times the inverse of p modulo 2^64 is rest / p when
-      // p divides rest, and too large to be a quotient when it does not: a
-      // test without a hardware division.
-      const std::uint64_t inverse = factors.inverses[k];
-      const std::uint64_t most = std::numeric_limits<std::uint64_t>::max() / p;
-      for (std::uint64_t q = rest * inverse; q <= most; q = rest * inverse) {
-        rest = q;
-        ++v;
-      }
-    }
-    const std::uint64_t e = factors.exponents[k];
-    s = std::max(s, (v + e - 1) / e);
-  }
-  return s;
-}
 
 // The order modulo b is a multiple of the order modulo each prime power p^e
 // in b, and so of their least common multiple. For odd p that order is
@@ -246,8 +159,64 @@ void PowerMod(const mpz_class& g, double log2g, std::uint64_t e,
   }
 }
 
+// b with its reciprocal, so that a product of two residues is reduced by two
+// multiplications (Barrett's reduction) rather than a division, which GMP
+// prices at some three on a long b. With 2^(N-1) <= b < 2^N and the
+// reciprocal floor(4^N / b), the quotient estimated from x's top bits is at
+// most 2 short of the true one for every x < 4^N, and never over it.
+struct Modulus {
+  const mpz_class& b;
+  mp_bitcnt_t bits = 0;
+  mpz_class reciprocal;
+};
+
+Modulus MakeModulus(const mpz_class& b) {
+  Modulus modulus{b, mpz_sizeinbase(b.get_mpz_t(), 2), 0};
+  mpz_setbit(modulus.reciprocal.get_mpz_t(), 2 * modulus.bits);
+  mpz_tdiv_q(modulus.reciprocal.get_mpz_t(), modulus.reciprocal.get_mpz_t(),
+             b.get_mpz_t());
+  return modulus;
+}
+
+// Sets x to x * y mod b, for x and y below b; `q` is scratch.
+void MultiplyMod(const Modulus& m, mpz_class& x, const mpz_class& y,
+                 mpz_class& q) {
+  mpz_mul(x.get_mpz_t(), x.get_mpz_t(), y.get_mpz_t());
+  mpz_tdiv_q_2exp(q.get_mpz_t(), x.get_mpz_t(), m.bits - 1);
+  mpz_mul(q.get_mpz_t(), q.get_mpz_t(), m.reciprocal.get_mpz_t());
+  mpz_tdiv_q_2exp(q.get_mpz_t(), q.get_mpz_t(), m.bits + 1);
+  mpz_submul(x.get_mpz_t(), q.get_mpz_t(), m.b.get_mpz_t());
+  while (mpz_cmp(x.get_mpz_t(), m.b.get_mpz_t()) >= 0) {
+    mpz_sub(x.get_mpz_t(), x.get_mpz_t(), m.b.get_mpz_t());
+  }
+}
+
 // Below this many limbs a giant step costs less than starting a thread.
 constexpr std::size_t kThreadLimbs = 256;
+
+// The threads that share the giant steps on b: those given, or one per CPU
+// this process may use where a step is long enough to pay for a thread.
+unsigned GiantStepThreads(const mpz_class& b, unsigned workers) {
+  if (workers != 0) return workers;
+  return mpz_size(b.get_mpz_t()) < kThreadLimbs ? 1 : HardwareThreads();
+}
+
+// x^1 .. x^count modulo b, the starts of `count` workers' giant steps: each
+// round doubles the powers known, its products taken at once, so 8 workers
+// wait for 3 products rather than 7.
+std::vector<mpz_class> GiantStarts(const mpz_class& x, const Modulus& b,
+                                   unsigned count) {
+  std::vector<mpz_class> starts(count);
+  starts[0] = x;
+  for (unsigned known = 1; known < count; known *= 2) {
+    RunTogether(std::min(known, count - known), [&](unsigned i) {
+      mpz_class q;
+      starts[known + i] = starts[known - 1];
+      MultiplyMod(b, starts[known + i], starts[i], q);
+    });
+  }
+  return starts;
+}
 
 // What the giant steps compare with: the sorted baby steps g^0 .. g^(k-1)
 // modulo b, and the t up to `limit` that they cover.
@@ -255,7 +224,7 @@ struct GiantSteps {
   const Steps& baby;
   const mpz_class& g;
   double log2g;
-  const mpz_class& b;
+  const Modulus& b;
   std::uint64_t k;
   std::uint64_t limit;
 };
@@ -268,13 +237,14 @@ void ScanGiantSteps(const GiantSteps& s, std::uint64_t first,
                     std::uint64_t stride, mpz_class y, const mpz_class& step,
                     std::atomic<std::uint64_t>& found) {
   mpz_class power;
+  mpz_class q;
   for (std::uint64_t i = first; (i - 1) * s.k < std::min(s.limit, found.load());
        i += stride) {
     const mp_limb_t key_of_y = Key(y);
     auto it = std::lower_bound(s.baby.begin(), s.baby.end(),
                                std::make_pair(key_of_y, std::uint64_t{0}));
     for (; it != s.baby.end() && it->first == key_of_y; ++it) {
-      PowerMod(s.g, s.log2g, it->second, s.b, power);
+      PowerMod(s.g, s.log2g, it->second, s.b.b, power);
       if (power != y) continue;
       const std::uint64_t t = i * s.k - it->second;
       std::uint64_t seen = found.load();
@@ -282,8 +252,7 @@ void ScanGiantSteps(const GiantSteps& s, std::uint64_t first,
       }
       return;
     }
-    y *= step;
-    mpz_tdiv_r(y.get_mpz_t(), y.get_mpz_t(), s.b.get_mpz_t());
+    MultiplyMod(s.b, y, step, q);
   }
 }
 
@@ -292,10 +261,11 @@ void ScanGiantSteps(const GiantSteps& s, std::uint64_t first,
 // search, so a short order costs t steps; the first `exact` of them are the
 // powers themselves, below b, and cost no arithmetic on b at all.
 std::uint64_t SearchOrder(const mpz_class& g, double log2g, const mpz_class& b,
-                          std::uint64_t limit) {
+                          std::uint64_t limit, unsigned workers) {
   const std::uint64_t exact = ExactPowers(log2g, b);
+  const unsigned parallel = GiantStepThreads(b, workers);
   const StepCosts costs =
-      PriceSteps(mpz_size(b.get_mpz_t()), mpz_size(g.get_mpz_t()));
+      PriceSteps(mpz_size(b.get_mpz_t()), mpz_size(g.get_mpz_t()), parallel);
   const std::uint64_t k = BabyStepCount(costs, exact, limit);
   Steps baby;
   baby.reserve(k);
@@ -321,21 +291,15 @@ std::uint64_t SearchOrder(const mpz_class& g, double log2g, const mpz_class& b,
   // i k - j, in ((i-1) k, i k], a multiple of the order, and the first such
   // i gives the order itself. Many long ones are shared out among the
   // cores, each taking every `stride`-th i.
-  const GiantSteps giants{baby, g, log2g, b, k, limit};
-  // With T workers, T - 1 steps make their starts, one after another, and
-  // then each takes count / T: about sqrt(count) workers balance the two.
-  const std::uint64_t count = (limit + k - 1) / k;
-  unsigned threads = static_cast<unsigned>(std::min<double>(
-      HardwareThreads(), std::round(std::sqrt(static_cast<double>(count)))));
-  if (threads < 2 || mpz_size(b.get_mpz_t()) < kThreadLimbs) threads = 1;
+  const Modulus modulus = MakeModulus(b);
+  const GiantSteps giants{baby, g, log2g, modulus, k, limit};
   // Worker w starts at i = w + 1, from g^((w + 1) k), and strides by
-  // g^(threads k).
-  std::vector<mpz_class> starts(threads, x);
-  for (unsigned w = 1; w < threads; ++w) {
-    starts[w] = starts[w - 1] * x;
-    mpz_tdiv_r(starts[w].get_mpz_t(), starts[w].get_mpz_t(), b.get_mpz_t());
-  }
-  const mpz_class stride = starts.back();
+  // g^(threads k); no more workers than steps.
+  const std::uint64_t count = (limit + k - 1) / k;
+  const auto threads =
+      static_cast<unsigned>(std::min<std::uint64_t>(parallel, count));
+  const std::vector<mpz_class> starts = GiantStarts(x, modulus, threads);
+  const mpz_class& stride = starts.back();
   std::atomic<std::uint64_t> found = limit + 1;
   RunTogether(threads, [&](unsigned w) {
     ScanGiantSteps(giants, w + 1, threads, starts[w], stride, found);
@@ -378,7 +342,8 @@ std::uint64_t OrderFromMultiple(int n, const mpz_class& b,
 }
 
 std::uint64_t MultiplicativeOrder(int n, const mpz_class& b,
-                                  std::uint64_t limit, std::uint64_t multiple) {
+                                  std::uint64_t limit, std::uint64_t multiple,
+                                  unsigned workers) {
   if (limit == 0) return 0;
   // A multiple whose power of n is no longer than about twice b (a recurring
   // part read in n itself, or in a power of it) costs a power and a division
@@ -398,7 +363,7 @@ std::uint64_t MultiplicativeOrder(int n, const mpz_class& b,
   const double log2g = static_cast<double>(d) * std::log2(n);
   mpz_class g;
   PowerMod(base, std::log2(n), d, b, g);
-  return SearchOrder(g, log2g, b, limit / d) * d;
+  return SearchOrder(g, log2g, b, limit / d, workers) * d;
 }
 
 // Steps cost a multiplication and a reciprocal division each. Typical orders

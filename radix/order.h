@@ -1,36 +1,13 @@
-// The number theory behind the lengths of an expansion: the primes of a base,
-// powers, and the multiplicative order of a base modulo a denominator, both
-// in GMP's numbers and in machine words.
+// The length of the recurring part of an expansion: the multiplicative order
+// of a base modulo a denominator, in GMP's numbers and in machine words.
 #ifndef NUMERICA_RADIX_ORDER_H_
 #define NUMERICA_RADIX_ORDER_H_
 
 #include <gmpxx.h>
 
-#include <array>
 #include <cstdint>
 
 namespace numerica {
-
-// base^exponent.
-mpz_class Power(unsigned long base, unsigned long exponent);
-
-// The distinct primes of a base 2..36, ascending, with their exponents; a
-// base has at most three.
-struct BasePrimes {
-  int count = 0;
-  std::array<unsigned long, 3> primes{};
-  std::array<std::uint64_t, 3> exponents{};
-  std::array<std::uint64_t, 3> inverses{};  // of odd primes, modulo 2^64
-};
-const BasePrimes& FactorBase(int n);
-
-// Removes from `rest` every prime factor of base n and returns the smallest s
-// such that what was removed divides n^s: the length of the non-recurring
-// part of any reduced fraction with the original `rest` as denominator. If
-// `cofactor` is given, it is set to n^s over what was removed.
-std::uint64_t RemoveBasePrimes(int n, mpz_class& rest,
-                               mpz_class* cofactor = nullptr);
-std::uint64_t WordRemoveBasePrimes(int n, std::uint64_t& rest);
 
 // A divisor of the order of n modulo b (coprime to n), from the primes below
 // 100 in b alone: the least common multiple of the orders modulo their
@@ -49,9 +26,14 @@ std::uint64_t OrderFromMultiple(int n, const mpz_class& b,
 // short order costs t steps, a long one or none baby-step giant-step, with
 // the steps priced by b's length. MultiplicativeOrder works in GMP's numbers
 // throughout; WordMultiplicativeOrder, for b < kWordLimit, in machine words.
+//
+// `workers` threads share the giant steps; 0 leaves the number to b's length
+// and the CPUs this process may use. Tests give it, to run the threads on any
+// machine and on moduli too short to be worth them.
 std::uint64_t MultiplicativeOrder(int n, const mpz_class& b,
                                   std::uint64_t limit,
-                                  std::uint64_t multiple = 0);
+                                  std::uint64_t multiple = 0,
+                                  unsigned workers = 0);
 std::uint64_t WordMultiplicativeOrder(int n, std::uint64_t b,
                                       std::uint64_t limit);
 

@@ -202,8 +202,8 @@ void SetText(std::string& text, const mpz_class& x, int n, const Split& split) {
 }  // namespace
 
 void IntegerTexts(const mpz_class& a, const mpz_class& b, int n,
-                  std::string& a_text, std::string& b_text) {
-  const Split split = HardwareSplit(n);
+                  std::string& a_text, std::string& b_text,
+                  const Split& split) {
   const auto large = [&](const mpz_class& x) {
     return mpz_sizeinbase(x.get_mpz_t(), 2) >= split.min_bits;
   };
@@ -222,6 +222,11 @@ void IntegerTexts(const mpz_class& a, const mpz_class& b, int n,
       SetText(a_text, a, n, rest);
     }
   });
+}
+
+void IntegerTexts(const mpz_class& a, const mpz_class& b, int n,
+                  std::string& a_text, std::string& b_text) {
+  IntegerTexts(a, b, n, a_text, b_text, HardwareSplit(n));
 }
 
 }  // namespace numerica

@@ -41,12 +41,16 @@ struct Split {
 // two, where GMP's own conversion takes linear time.
 Split HardwareSplit(int n);
 
-// IntegerText and PaddedDigits with the split given: for the tests, which
-// split small numbers, and the benchmarks, which compare numbers of threads.
+// IntegerText, PaddedDigits and IntegerTexts with the split given: for the
+// tests, which split small numbers on any machine, and the benchmarks, which
+// compare numbers of threads. IntegerTexts converts the two at once when the
+// split has 4 pieces or more and both numbers reach its size.
 std::size_t IntegerText(char* out, const mpz_class& x, int n,
                         const Split& split);
 void PaddedDigits(char* out, const mpz_class& x, int n, std::size_t width,
                   const Split& split);
+void IntegerTexts(const mpz_class& a, const mpz_class& b, int n,
+                  std::string& a_text, std::string& b_text, const Split& split);
 
 }  // namespace numerica
 

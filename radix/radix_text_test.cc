@@ -5,10 +5,10 @@
 #include <cmath>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "radix/digits.h"
+#include "radix/workers.h"
 
 namespace numerica {
 namespace {
@@ -107,10 +107,10 @@ TEST(RadixText, WritesNoDigitsForNoWidth) {
 TEST(RadixText, PowersOfTwoStayWithGmp) {
   for (int n = 2; n <= 36; ++n) {
     const Split split = HardwareSplit(n);
-    if ((n & (n - 1)) == 0 || std::thread::hardware_concurrency() < 2) {
+    if ((n & (n - 1)) == 0 || HardwareThreads() < 2) {
       EXPECT_EQ(split.pieces, 1u) << "base " << n;
     } else {
-      EXPECT_EQ(split.pieces, std::thread::hardware_concurrency());
+      EXPECT_EQ(split.pieces, HardwareThreads());
       EXPECT_GT(split.min_bits, 0u);
     }
   }
@@ -146,27 +146,39 @@ TEST(RadixText, MatchesGmpAroundTheThreshold) {
 }
 
 // Two numbers at once, as the fraction line converts Num and Den: both past
-// the threshold (each on half the threads), one of them, and neither.
+// the threshold (each on half the threads), one of them, and neither; with
+// the hardware's split, and with splits of their own that take the two at
+// once whatever the machine.
 TEST(RadixText, TwoNumbersMatchGmp) {
   gmp_randclass random(gmp_randinit_default);
   random.seed(1915);
   const mpz_class large = random.get_z_bits(1'600'000);
   const mpz_class larger = random.get_z_bits(2'000'000) + 1;
+  const mpz_class medium = random.get_z_bits(20'000);
+  const mpz_class longer = random.get_z_bits(30'000) + 1;
   const mpz_class small = 12345;
   struct PairCase {
     const mpz_class& a;
     const mpz_class& b;
+    Split split;
   };
+  const Split hardware = HardwareSplit(10);
+  const Split four = {.pieces = 4, .min_bits = 1000};
+  const Split seven = {.pieces = 7, .min_bits = 1000};
   const PairCase cases[] = {
-      {large, larger}, {larger, small}, {small, large}, {small, 0}};
+      {large, larger, hardware}, {larger, small, hardware},
+      {small, large, hardware},  {small, 0, hardware},
+      {medium, longer, four},    {longer, medium, seven},
+      {medium, small, seven},    {small, 0, four},
+  };
   for (const PairCase& c : cases) {
     std::string a_text = "stale";
     std::string b_text = "stale";
-    IntegerTexts(c.a, c.b, 10, a_text, b_text);
+    IntegerTexts(c.a, c.b, 10, a_text, b_text, c.split);
     EXPECT_TRUE(a_text == GmpDigits(c.a, 10))
-        << mpz_sizeinbase(c.a.get_mpz_t(), 2);
+        << mpz_sizeinbase(c.a.get_mpz_t(), 2) << " in " << c.split.pieces;
     EXPECT_TRUE(b_text == GmpDigits(c.b, 10))
-        << mpz_sizeinbase(c.b.get_mpz_t(), 2);
+        << mpz_sizeinbase(c.b.get_mpz_t(), 2) << " in " << c.split.pieces;
   }
 }
 

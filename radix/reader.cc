@@ -6,7 +6,7 @@
 #include <string>
 
 #include "radix/digits.h"
-#include "radix/order.h"
+#include "radix/primes.h"
 #include "radix/word.h"
 
 namespace numerica {

@@ -15,10 +15,6 @@ namespace numerica {
 inline constexpr int kWordBits = 58;
 inline constexpr std::uint64_t kWordLimit = std::uint64_t{1} << kWordBits;
 
-// Whether a conversion may take the machine-word route where a value fits,
-// or must take GMP's throughout (to check one against the other).
-enum class Route { kFastest, kGmpOnly };
-
 __extension__ using WideWord = unsigned __int128;
 
 // Whether 0 <= x < kWordLimit.
@@ -26,6 +22,11 @@ inline bool FitsWord(const mpz_class& x) {
   return mpz_sgn(x.get_mpz_t()) >= 0 &&
          mpz_sizeinbase(x.get_mpz_t(), 2) <= kWordBits;
 }
+
+// What FitsWord chooses between, in the reader and the writer: whether a
+// conversion may take the machine-word route where a value fits, or must
+// take GMP's throughout (to check one against the other).
+enum class Route { kFastest, kGmpOnly };
 
 // The value of x, for which FitsWord holds.
 inline std::uint64_t WordValue(const mpz_class& x) {

@@ -10,11 +10,9 @@
 
 namespace numerica {
 
-// The hardware's threads, asked once: the answer comes from the system.
-inline unsigned HardwareThreads() {
-  static const unsigned threads = std::thread::hardware_concurrency();
-  return threads;
-}
+// The CPUs this process may run on (its affinity: taskset, a container's
+// share), at least 1; asked of the system once.
+unsigned HardwareThreads();
 
 // Runs task(0) .. task(count - 1) at once: task(0) on this thread, each other
 // on a worker thread that ends before the call returns. A worker's exception

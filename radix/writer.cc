@@ -8,6 +8,7 @@
 
 #include "radix/digits.h"
 #include "radix/order.h"
+#include "radix/primes.h"
 #include "radix/radix_text.h"
 #include "radix/word.h"
 

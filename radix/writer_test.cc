@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "radix/digits.h"
-#include "radix/order.h"
+#include "radix/primes.h"
 #include "radix/reader.h"
 #include "radix/word.h"
 #include "tests/long_division.h"
@@ -104,6 +104,13 @@ TEST(FractionToDigits, RefusesExpansionsOverTheLimit) {
       {10, {1, Power(3, 14) * mpz_class("1111111111111")}, true},
       {10, {1, Power(3, 15) * mpz_class("1111111111111")}, false},
       {3, {1, Power(2, 200)}, false},  // 3 has order 2^198 modulo 2^200
+      // What the small primes show is only a divisor d of the order: 10 has
+      // order 3^13 modulo 3^15, and 10^(3^13) a few thousand modulo
+      // 51332515831 (= 101 241 311 6781, none below 100), so the search of
+      // the rest must stop at the limit over d, or it finds an order whose
+      // d-fold passes the limit (1/(6^15 51332515831), read in base 6 as
+      // 000000000000000'00000000000001305425).
+      {10, {1, Power(6, 15) * mpz_class("51332515831")}, false},
       // The proof from small primes must not refuse what fits exactly: 3 has
       // order 42 modulo 3^42 - 1 = 2^3 7^2 ..., where 2^3 adds no factor
       // (3^2 - 1 = 8) and 7^2 makes the least common multiple 42 itself.
