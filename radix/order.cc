@@ -171,7 +171,9 @@ struct Modulus {
 };
 
 Modulus MakeModulus(const mpz_class& b) {
-  Modulus modulus{b, mpz_sizeinbase(b.get_mpz_t(), 2), 0};
+  // GMP's bit counts are 32 bits wide on Windows, which no b here exceeds.
+  const auto bits = static_cast<mp_bitcnt_t>(mpz_sizeinbase(b.get_mpz_t(), 2));
+  Modulus modulus{b, bits, 0};
   mpz_setbit(modulus.reciprocal.get_mpz_t(), 2 * modulus.bits);
   mpz_tdiv_q(modulus.reciprocal.get_mpz_t(), modulus.reciprocal.get_mpz_t(),
              b.get_mpz_t());
