@@ -23,6 +23,8 @@ void Send(Output& out, std::string_view bytes) {
     if (!WriteConsole(*out.console, bytes)) {
       out.failure = ConsoleFailure(*out.console);
     }
+  } else if (out.typed) {
+    (void)WriteTyped(out.file, bytes, out.failure);
   } else {
     // A Windows console that only shows the answers still needs its
     // characters, not the bytes.
@@ -66,6 +68,14 @@ void Flush(Output& out) {
 
 void Show(Output& out) {
   if (out.watched) Flush(out);
+}
+
+void ReportFailure(std::FILE* err, std::string_view text,
+                   std::string_view reason) {
+  std::string ignored;
+  (void)WriteText(err, text, ignored);
+  (void)WriteTyped(err, reason, ignored);
+  (void)WriteText(err, texts::kLineEnd, ignored);
 }
 
 bool AnswerEntry(int m, int n, std::string_view entry, bool typed,

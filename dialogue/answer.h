@@ -22,6 +22,7 @@ struct Output {
   std::FILE* file = nullptr;
   Console* console = nullptr;  // written through when set
   bool watched = false;        // a person sees the text as it comes
+  bool typed = false;          // holds what was typed: see WriteTyped
   std::string pending;         // written and not yet sent out
   char last_sent = '\n';       // tells whether the cursor is at a line start
   std::string failure;         // why a write failed; empty while none has
@@ -36,6 +37,11 @@ void Flush(Output& out);
 
 // Flush, when a person is watching; otherwise nothing.
 void Show(Output& out);
+
+// The last word of a run on `err`: `text`, then the system's `reason`, on
+// one line. If `err` fails too, there is no one left to tell.
+void ReportFailure(std::FILE* err, std::string_view text,
+                   std::string_view reason);
 
 // What AnswerEntry reuses from entry to entry, so that a long batch does not
 // allocate per entry.
