@@ -43,15 +43,23 @@ inline constexpr std::string_view kSecondMark =
 // The command line. The version follows kVersion.
 inline constexpr std::string_view kUsage[] = {
     "使い方: numerica [--help | --version]",
+    "        numerica ｍ ｎ [数...]",
     "ｍ進法の小数を既約分数とｎ進法の小数に正確に変換します。",
     "引数を付けずに起動すると、基数と数を対話形式で尋ねます。",
+    "基数ｍ ｎ (2 から 36) に数を続けると、各数の既約分数とｎ進法の小数だけを",
+    "書いて終了します。数を付けなければ、標準入力から一行に一つずつ読みます",
+    "(空行は飛ばします)。数は 0. の後の桁で、0. から書いても構いません。",
+    "循環節の ' はシェルから守るため引用符で囲みます: numerica 10 2 \"0.'3\"",
     "  --help     この使い方を表示して終了します",
     "  --version  バージョンを表示して終了します",
 };
 inline constexpr std::string_view kVersion = "numerica ";
-// Standard error: kUnknownArgument, the argument, kUnknownArgumentEnd.
+// Standard error: kUnknownArgument or kBadBase, the argument,
+// kUnknownArgumentEnd.
 inline constexpr std::string_view kUnknownArgument =
     "numerica: 不明な引数です: ";
+inline constexpr std::string_view kBadBase =
+    "numerica: 基数は 2 から 36 の整数です: ";
 inline constexpr std::string_view kUnknownArgumentEnd =
     "（使い方は numerica --help で表示します）";
 

@@ -37,7 +37,7 @@ int main() {
   for (std::string_view text :
        {kBaseQuestion, kBaseQuestionEnd, kNumberQuestion, kAnswer, kTooLong,
         kTooLongEnd, kNotUsable, kSecondMark, kVersion, kUnknownArgument,
-        kUnknownArgumentEnd, kOutputFailed, kInputFailed, kLineEnd}) {
+        kBadBase, kUnknownArgumentEnd, kOutputFailed, kInputFailed, kLineEnd}) {
     PutText(text);
   }
   return std::fflush(stdout) == 0 ? 0 : 1;
