@@ -17,6 +17,18 @@ from fractions import Fraction
 from console import BASES, TITLE, answer, command, from_args, number
 
 EXE, CONSOLE = None, None
+USAGE = """\
+使い方: numerica [--help | --version]
+        numerica ｍ ｎ [数...]
+ｍ進法の小数を既約分数とｎ進法の小数に正確に変換します。
+引数を付けずに起動すると、基数と数を対話形式で尋ねます。
+基数ｍ ｎ (2 から 36) に数を続けると、各数の既約分数とｎ進法の小数だけを
+書いて終了します。数を付けなければ、標準入力から一行に一つずつ読みます
+(空行は飛ばします)。数は 0. の後の桁で、0. から書いても構いません。
+循環節の ' はシェルから守るため引用符で囲みます: numerica 10 2 "0.'3"
+  --help     この使い方を表示して終了します
+  --version  バージョンを表示して終了します
+"""
 UTF8, SHIFT_JIS = "utf8", "shift_jis"
 
 
@@ -188,31 +200,32 @@ class Dialogue(unittest.TestCase):
                                 first_difference(result.stdout, want))
 
     def test_command_line(self):
-        usage = CONSOLE.output("使い方: numerica [--help | --version]\n")
+        usage = CONSOLE.output(USAGE)
+        hint = "（使い方は numerica --help で表示します）\n"
+        unknown = "numerica: 不明な引数です: "
         for args, status, out, err in [
                 (["--help"], 0, usage, b""),
-                (["--version"], 0, b"numerica 1.0.0" + CONSOLE.output("\n"), b""),
-                (["--bogus"], 2, b"", CONSOLE.output("numerica: 不明な引数です: --bogus")),
-                (["--help", "x"], 2, b"", CONSOLE.output("numerica: 不明な引数です: x")),
-                (["--version", "x"], 2, b"", CONSOLE.output("numerica: 不明な引数です: x")),
-                (["\x1b[2J"], 2, b"", CONSOLE.output("numerica: 不明な引数です: ^[[2J")),
+                (["--version"], 0, CONSOLE.output("numerica 1.0.0\n"), b""),
+                (["--bogus"], 2, b"", CONSOLE.output(unknown + "--bogus" + hint)),
+                (["--help", "x"], 2, b"", CONSOLE.output(unknown + "x" + hint)),
+                (["--version", "x"], 2, b"", CONSOLE.output(unknown + "x" + hint)),
+                (["\x1b[2J"], 2, b"", CONSOLE.output(unknown + "^[[2J" + hint)),
         ]:
             with self.subTest(args):
                 result = subprocess.run([*EXE, *args], input=b"10 3\n5\n",
                                         capture_output=True, timeout=60)
-                self.assertEqual(result.returncode, status, result.stderr)
-                self.assertTrue(result.stdout.startswith(out), result.stdout)
-                self.assertTrue(result.stderr.startswith(err), result.stderr)
-                if status == 2:
-                    self.assertEqual(result.stdout, b"")
-                    self.assertEqual(result.stderr.count(b"\n"), 1)
+                self.assertEqual(
+                    (result.stdout, result.stderr, result.returncode),
+                    (out, err, status))
 
     def test_usage_that_cannot_be_written(self):
         for option in ["--help", "--version"]:
             with self.subTest(option), open("/dev/full", "wb") as full:
                 result = subprocess.run([*EXE, option], stdout=full,
                                         stderr=subprocess.PIPE, timeout=60)
-                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertEqual((result.stderr, result.returncode), (
+                    CONSOLE.output("numerica: 出力に書き込めません: "
+                                   "No space left on device\n"), 1))
 
     def test_output_that_cannot_be_written(self):
         # Input that never ends must not keep the program going either.
