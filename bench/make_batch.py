@@ -7,7 +7,11 @@ at most MAX_CYCLE digits; random entries are drawn and the others dropped
 (a random recurring entry in one base easily recurs for millions of digits
 in another).
 
-Usage: make_batch.py [ENTRIES] > batch.txt   (100000 entries by default)
+With --pair M N, every entry is for that one pair of bases, one a line with
+nothing else, as `numerica M N` reads them on stdin.
+
+Usage: make_batch.py [ENTRIES] [--pair M N] > batch.txt
+       (100000 entries by default)
 """
 import os
 import random
@@ -35,27 +39,39 @@ def short_cycle(v, n):
     return False
 
 
+def typical_entry(rng, m, n):
+    while True:
+        head = "".join(rng.choice(DIGITS[:m])
+                       for _ in range(rng.randint(0, 12)))
+        tail = "".join(rng.choice(DIGITS[:m])
+                       for _ in range(rng.choice([0, 0, 1, 2, 3, 4, 6, 8])))
+        entry = head + ("'" + tail if tail else "")
+        if entry and short_cycle(value(entry, m), n):
+            return entry
+
+
 def main():
-    entries = int(sys.argv[1]) if len(sys.argv) > 1 else 100_000
+    args = sys.argv[1:]
+    pair = None
+    if "--pair" in args:
+        at = args.index("--pair")
+        pair = int(args[at + 1]), int(args[at + 2])
+        del args[at:at + 3]
+    entries = int(args[0]) if args else 100_000
     rng = random.Random(20261214)
     out = []
     written = 0
-    while written < entries:
+    if pair:
+        out = [typical_entry(rng, *pair) for _ in range(entries)]
+    while written < entries and not pair:
         m, n = rng.randint(2, 36), rng.randint(2, 36)
         out.append(f"{m} {n}")
         for _ in range(min(rng.randint(1, 50), entries - written)):
-            while True:
-                head = "".join(rng.choice(DIGITS[:m])
-                               for _ in range(rng.randint(0, 12)))
-                tail = "".join(rng.choice(DIGITS[:m])
-                               for _ in range(rng.choice([0, 0, 1, 2, 3, 4, 6, 8])))
-                entry = head + ("'" + tail if tail else "")
-                if entry and short_cycle(value(entry, m), n):
-                    break
-            out.append(entry)
+            out.append(typical_entry(rng, m, n))
             written += 1
         out.append("")
-    out.append("0 0")
+    if not pair:
+        out.append("0 0")
     sys.stdout.write("\n".join(out) + "\n")
 
 

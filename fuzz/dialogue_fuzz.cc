@@ -1,13 +1,18 @@
 // Feeds arbitrary bytes to the whole dialogue and checks that what it writes
 // is made only of the dialogue's own lines: every fraction reduced and
-// between 0 and 1, every answer reading back as its fraction.
+// between 0 and 1, every answer reading back as its fraction. The same
+// bytes drive the one-shot forms too: the first line's two words as the
+// bases, the other lines as the entries, given as arguments and on stdin.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/show.h"
+#include "dialogue/command_line.h"
 #include "dialogue/dialogue.h"
 #include "dialogue/input.h"
 #include "dialogue/texts.h"
@@ -116,24 +121,27 @@ void CheckShown(std::string_view shown) {
   }
 }
 
-// After the number prompt: an empty entry (true), or one answered.
-bool CheckEntry(std::string_view& out) {
-  if (Take(out, texts::kLineEnd)) return true;
+// An entry's diagnostic line, if `out` begins with one, consumed.
+bool TakeDiagnostic(std::string_view& out) {
   if (Take(out, texts::kSecondMark)) {
     Expect(out, texts::kLineEnd);
-    return false;
+    return true;
   }
   // The rejected byte, or the whole character it begins, shown safely: at
   // most 8 bytes (<C2><80> for a C1 control).
   const std::size_t rejected =
       out.substr(0, 8 + texts::kNotUsable.size()).find(texts::kNotUsable);
-  if (rejected != std::string_view::npos && rejected >= 1) {
-    CheckShown(out.substr(0, rejected));
-    out.remove_prefix(rejected + texts::kNotUsable.size());
-    Expect(out, texts::kLineEnd);
-    return false;
-  }
-  CheckAnswer(out);
+  if (rejected == std::string_view::npos || rejected < 1) return false;
+  CheckShown(out.substr(0, rejected));
+  out.remove_prefix(rejected + texts::kNotUsable.size());
+  Expect(out, texts::kLineEnd);
+  return true;
+}
+
+// After the number prompt: an empty entry (true), or one answered.
+bool CheckEntry(std::string_view& out) {
+  if (Take(out, texts::kLineEnd)) return true;
+  if (!TakeDiagnostic(out)) CheckAnswer(out);
   return false;
 }
 
@@ -164,25 +172,115 @@ void CheckOutput(std::string_view out) {
   }
 }
 
+// What a run of the program wrote, and its status.
+struct Run {
+  std::string out;
+  std::string err;
+  int status = 0;
+};
+
+// Closes `file`, a memory stream, which sets `written` and `size` only then.
+std::string Contents(std::FILE* file, char*& written, std::size_t& size) {
+  (void)std::fclose(file);
+  std::string contents(written, size);
+  std::free(written);
+  return contents;
+}
+
+// RunProgram with `argv` (the program's name first) and `input` on stdin.
+Run RunWith(const std::vector<std::string>& argv, std::string input) {
+  std::vector<const char*> pointers;
+  for (const std::string& argument : argv) pointers.push_back(argument.c_str());
+  std::FILE* in = input.empty() ? std::fopen("/dev/null", "r")
+                                : fmemopen(input.data(), input.size(), "r");
+  char* out_bytes = nullptr;
+  char* err_bytes = nullptr;
+  std::size_t out_size = 0;
+  std::size_t err_size = 0;
+  std::FILE* out = open_memstream(&out_bytes, &out_size);
+  std::FILE* err = open_memstream(&err_bytes, &err_size);
+  Run run;
+  run.status = RunProgram(static_cast<int>(pointers.size()), pointers.data(),
+                          in, out, err);
+  (void)std::fclose(in);
+  run.out = Contents(out, out_bytes, out_size);
+  run.err = Contents(err, err_bytes, err_size);
+  return run;
+}
+
+// What a one-shot form wrote for `entries` of them: answers and diagnostics
+// only, or with bases it cannot take a single line and status 2.
+void CheckOneShot(const Run& run, std::size_t entries) {
+  if (run.status == 2) {
+    if (!run.out.empty()) Fail("output after a refused base", run.out);
+    std::string_view err = run.err;
+    if (!TakeLine(err).ends_with(texts::kUnknownArgumentEnd) || !err.empty()) {
+      Fail("not one refusal line", run.err);
+    }
+    return;
+  }
+  std::size_t answered = 0;
+  for (std::string_view out = run.out; !out.empty(); ++answered) {
+    CheckAnswer(out);
+  }
+  std::size_t rejected = 0;
+  for (std::string_view err = run.err; !err.empty(); ++rejected) {
+    if (!TakeDiagnostic(err)) Fail("not a diagnostic", err);
+  }
+  if (run.status != (rejected > 0 ? 1 : 0)) Fail("wrong status", run.err);
+  if (entries != SIZE_MAX && answered + rejected != entries) {
+    Fail("not one line pair or diagnostic per entry", run.out);
+  }
+}
+
+// The one-shot forms on the same bytes: the first line's first two words as
+// the bases, then each line an entry, as arguments (cut at a NUL, as C
+// strings are) and as stdin.
+void CheckOneShotForms(std::string_view input) {
+  const std::size_t first_end = input.find('\n');
+  if (first_end == std::string_view::npos) return;
+  std::vector<std::string> argv = {"numerica"};
+  std::string_view first = input.substr(0, first_end);
+  for (int word = 0; word < 2; ++word) {
+    const std::size_t start = first.find_first_not_of(' ');
+    if (start == std::string_view::npos) return;
+    first.remove_prefix(start);
+    const std::size_t end = std::min(first.find(' '), first.size());
+    argv.emplace_back(first.substr(0, end));
+    first.remove_prefix(end);
+  }
+  const std::string_view rest = input.substr(first_end + 1);
+  const Run piped = RunWith(argv, std::string(rest));
+  // The lines' count holds when a line ends only at LF.
+  const bool lf_only = texts::kLfEndsLine &&
+                       rest.find_first_of(std::string_view("\r\x1a\0", 3)) ==
+                           std::string_view::npos;
+  std::size_t entries = 0;
+  for (std::size_t pos = 0; pos < rest.size();) {
+    const std::size_t end = std::min(rest.find('\n', pos), rest.size());
+    argv.emplace_back(rest.substr(pos, end - pos));
+    entries += argv.back().c_str()[0] != '\0' ? 1 : 0;
+    pos = end + 1;
+  }
+  const Run given = RunWith(argv, "");
+  CheckOneShot(given, entries);
+  CheckOneShot(piped, lf_only ? entries : SIZE_MAX);
+  if (lf_only && (piped.out != given.out || piped.err != given.err ||
+                  piped.status != given.status)) {
+    Fail("stdin answered otherwise than the arguments", rest);
+  }
+}
+
 }  // namespace
 }  // namespace numerica
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   if (size > numerica::kMaxInputBytes) return 0;
-  std::string input(reinterpret_cast<const char*>(data), size);
-  std::FILE* in = input.empty() ? std::fopen("/dev/null", "r")
-                                : fmemopen(input.data(), input.size(), "r");
-  char* written = nullptr;
-  std::size_t written_size = 0;
-  std::FILE* out = open_memstream(&written, &written_size);
-  std::FILE* err = std::fopen("/dev/null", "w");
-  const int status = numerica::RunDialogue(in, out, err, false);
-  (void)std::fclose(in);
-  (void)std::fclose(out);
-  (void)std::fclose(err);
-  if (status != 0) numerica::Fail("non-zero status", "");
-  numerica::CheckOutput(std::string_view(written, written_size));
-  std::free(written);
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const numerica::Run dialogue = numerica::RunWith({"numerica"}, input);
+  if (dialogue.status != 0) numerica::Fail("non-zero status", "");
+  numerica::CheckOutput(dialogue.out);
+  numerica::CheckOneShotForms(input);
   return 0;
 }
