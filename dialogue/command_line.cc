@@ -38,7 +38,8 @@ int RunProgram(int argc, const char* const* argv, std::FILE* in, std::FILE* out,
   if (argc > 1) {
     const std::string_view argument = argv[1];
     if (argc == 2 && argument == kWorkArgument) return AnswerWork(in, out);
-    if (argc == 2 && argument == "--help") {
+    // /? is the first thing a Windows user tries.
+    if (argc == 2 && (argument == "--help" || argument == "/?")) {
       for (std::string_view line : texts::kUsage) {
         (void)WriteText(out, line, failure);
         (void)WriteText(out, texts::kLineEnd, failure);
