@@ -18,6 +18,9 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <limits>
+#include <thread>
+#include <vector>
 
 #include "console/console.h"
 #include "console/console_windows.h"
@@ -34,6 +37,7 @@ struct Console {
   std::string pending;                // the start of a character still to come
   std::wstring wide;                  // reused from write to write
   std::string failure;                // why the last read or write failed
+  HANDLE job = nullptr;               // holds the children of RunWork
 };
 
 namespace {
@@ -51,9 +55,12 @@ constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 // which runs on a thread of its own; set before the handler is installed.
 HANDLE found_in = INVALID_HANDLE_VALUE;
 DWORD found_in_mode = 0;
-std::atomic<bool> reading{false};
-std::atomic<bool> interrupted{false};  // Ctrl-C came while reading
-std::atomic<bool> handled{false};      // and the handler is done with it
+std::atomic<bool> reading{false};  // a line is being read
+Interrupt interrupt;               // Ctrl-C came during a read or a work
+
+// The Enter that the handler presses carries this scan code, which no
+// keyboard sends, so that it can be told from the keys the person typed.
+constexpr WORD kPressedScanCode = 0xFFFF;
 
 HANDLE HandleOf(std::FILE* file) {
   return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
@@ -65,13 +72,14 @@ bool IsConsole(HANDLE handle) {
 }
 
 // Ends a read that the key did not cut short itself (Wine's console goes
-// on reading): Enter, taken out again with the rest of the input.
+// on reading): Enter, taken out again if no read took it.
 void PressEnter() {
   INPUT_RECORD keys[2] = {};
   for (INPUT_RECORD& key : keys) {
     key.EventType = KEY_EVENT;
     key.Event.KeyEvent.wRepeatCount = 1;
     key.Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+    key.Event.KeyEvent.wVirtualScanCode = kPressedScanCode;
     key.Event.KeyEvent.uChar.UnicodeChar = L'\r';
   }
   keys[0].Event.KeyEvent.bKeyDown = TRUE;
@@ -79,15 +87,40 @@ void PressEnter() {
   (void)WriteConsoleInputW(found_in, keys, 2, &written);
 }
 
-// Ctrl-C or Ctrl-Break while a line is read drops the line. Any other
-// event, or either key at any other time, gives the console its modes back
-// and leaves the event to Windows, which ends the program.
+bool IsPressedEnter(const INPUT_RECORD& record) {
+  return record.EventType == KEY_EVENT &&
+         record.Event.KeyEvent.wVirtualScanCode == kPressedScanCode;
+}
+
+// Takes the handler's Enter out of the input if no read took it (the line
+// had ended already), leaving every key the person typed ahead in order.
+void TakeBackEnter(HANDLE in) {
+  DWORD count = 0;
+  if (GetNumberOfConsoleInputEvents(in, &count) == 0 || count == 0) return;
+  std::vector<INPUT_RECORD> records(count);
+  if (PeekConsoleInputW(in, records.data(), count, &count) == 0 ||
+      std::ranges::none_of(records.begin(), records.begin() + count,
+                           IsPressedEnter)) {
+    return;
+  }
+  if (ReadConsoleInputW(in, records.data(), count, &count) == 0) return;
+  records.resize(count);
+  std::erase_if(records, IsPressedEnter);
+  if (records.empty()) return;
+  DWORD written = 0;
+  (void)WriteConsoleInputW(in, records.data(),
+                           static_cast<DWORD>(records.size()), &written);
+}
+
+// Ctrl-C or Ctrl-Break while the console is open drops the line being read
+// or stops the work being done. Any other event (the console closing) gives
+// the console its modes back and leaves the event to Windows, which ends the
+// program, and its work with it.
 BOOL WINAPI OnControl(DWORD event) {
-  const bool key = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
-  if (key && reading.load()) {
-    interrupted.store(true);  // first, so the line it ends is seen dropped
-    PressEnter();
-    handled.store(true);
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    interrupt.came.store(true);  // first, so the line it ends is seen dropped
+    if (reading.load()) PressEnter();
+    interrupt.handled.store(true);
     return TRUE;
   }
   (void)SetConsoleMode(found_in, found_in_mode);
@@ -164,29 +197,42 @@ bool WriteWide(HANDLE out, std::wstring_view wide, std::string& failure) {
   return true;
 }
 
-// Writes `bytes` to `file`, or as characters when it is a console.
+// Writes `bytes` to `handle`, a file or pipe, whole.
+bool WriteBytes(HANDLE handle, std::string_view bytes, std::string& failure) {
+  while (!bytes.empty()) {
+    const auto count = static_cast<DWORD>(
+        std::min<std::size_t>(bytes.size(), std::numeric_limits<int>::max()));
+    DWORD written = 0;
+    if (WriteFile(handle, bytes.data(), count, &written, nullptr) == 0) {
+      failure = SystemMessage(GetLastError());
+      return false;
+    }
+    if (written == 0) {
+      failure = std::strerror(EIO);
+      return false;
+    }
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+// Writes `bytes` to `file`, or as characters when it is a console. Past
+// stdio, so that a failure is Windows' own and told in its words.
 bool WriteTo(std::FILE* file, std::string_view bytes, bool typed,
              std::string& failure) {
+  if (std::fflush(file) != 0) {  // what stdio holds goes first
+    failure = SystemMessage(GetLastError());
+    return false;
+  }
   const HANDLE handle = HandleOf(file);
   if (IsConsole(handle)) {
-    (void)std::fflush(file);  // what stdio holds goes first
     std::wstring wide;
     (void)AppendWide(bytes, false, typed, wide);
     return WriteWide(handle, wide, failure);
   }
-  const std::string visible = typed ? ToVisibleBytes(bytes) : std::string();
-  const std::string_view sent = typed ? std::string_view(visible) : bytes;
-  if (sent.empty() ||
-      std::fwrite(sent.data(), 1, sent.size(), file) == sent.size()) {
-    return true;
-  }
-  failure = std::strerror(errno != 0 ? errno : EIO);
-  return false;
+  if (!typed) return WriteBytes(handle, bytes, failure);
+  return WriteBytes(handle, ToVisibleBytes(bytes), failure);
 }
-
-// kDropped: Ctrl-C cut the read short; kDroppedLine: it ended the line, so
-// the cursor is at a line start already.
-enum class Typed { kLine, kEnd, kDropped, kDroppedLine, kFailed };
 
 // Waits a little for `flag`, set by the control handler.
 bool Await(const std::atomic<bool>& flag) {
@@ -195,52 +241,280 @@ bool Await(const std::atomic<bool>& flag) {
   return flag.load();
 }
 
-// Whether the read just made was cut short by Ctrl-C or Ctrl-Break. The
-// handler runs on a thread of its own and may come a moment after the read
-// has returned with nothing, so a read with nothing waits for it a little.
-// Once it has come, the handler is let finish, so that the Enter it presses
-// is in the input before the input is dropped.
-bool WasInterrupted(bool got_nothing) {
-  if (!(got_nothing ? Await(interrupted) : interrupted.load())) return false;
-  (void)Await(handled);
+// Whether a Ctrl-C has come. The handler runs on a thread of its own and may
+// come a moment after a read has returned with nothing, so a read with
+// nothing waits for it a little. Once it has come, the handler is let
+// finish, so that the Enter it presses is in the input when looked for.
+bool CameDuring(Interrupt& interrupt, bool got_nothing) {
+  if (!(got_nothing ? Await(interrupt.came) : interrupt.came.load())) {
+    return false;
+  }
+  (void)Await(interrupt.handled);
   return true;
 }
 
-// Reads one line as typed, with its line end, into `typed`.
-Typed ReadTyped(Console& console, std::wstring& typed) {
-  interrupted.store(false);
-  handled.store(false);
-  reading.store(true);
-  Typed result = Typed::kLine;
-  while (!typed.ends_with(L'\n')) {
-    wchar_t buffer[1024];
-    DWORD count = 0;
-    const BOOL read =
-        ReadConsoleW(console.in, buffer, std::size(buffer), &count, nullptr);
-    const DWORD error = read != 0 ? ERROR_SUCCESS : GetLastError();
-    if (WasInterrupted(read == 0 || count == 0)) {
-      // Like a terminal's interrupt key, Ctrl-C drops what was typed ahead.
-      (void)FlushConsoleInputBuffer(console.in);
-      const bool ended = read != 0 && count > 0 && buffer[count - 1] == L'\n';
-      result = ended ? Typed::kDroppedLine : Typed::kDropped;
-      break;
-    }
-    if (read == 0 && error != ERROR_OPERATION_ABORTED) {
-      console.failure = SystemMessage(error);
-      result = Typed::kFailed;
-      break;
-    }
-    if (count == 0) {
-      if (typed.empty()) result = Typed::kEnd;
-      break;
-    }
-    typed.append(buffer, count);
+bool ReadConsoleChars(void* source, wchar_t* buffer, std::size_t size,
+                      std::size_t& count, std::uint32_t& error) {
+  DWORD got = 0;
+  if (ReadConsoleW(*static_cast<HANDLE*>(source), buffer,
+                   static_cast<DWORD>(size), &got, nullptr) == 0) {
+    error = GetLastError();
+    return false;
   }
+  count = got;
+  return true;
+}
+
+// Reads one line as typed at the console, with its line end, into `typed`.
+Typed ReadTyped(Console& console, std::wstring& typed) {
+  interrupt.came.store(false);
+  interrupt.handled.store(false);
+  reading.store(true);
+  std::uint32_t error = 0;
+  Typed result =
+      ReadTypedLine(ReadConsoleChars, &console.in, interrupt, typed, error);
   reading.store(false);
+  if (interrupt.came.load()) {
+    // Came as the line ended: the line is dropped all the same.
+    (void)Await(interrupt.handled);
+    TakeBackEnter(console.in);
+    if (result == Typed::kLine) result = Typed::kDroppedLine;
+    typed.clear();
+  }
+  if (result == Typed::kFailed) console.failure = SystemMessage(error);
   return result;
 }
 
+// The child process that does an entry's work, and the parent's ends of its
+// standard input and output.
+struct Child {
+  HANDLE process = nullptr;
+  HANDLE in = nullptr;
+  HANDLE out = nullptr;
+};
+
+// This program's own .exe.
+std::wstring OwnPath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(),
+                                            static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+// The job that ends the children with the program, however it ends.
+HANDLE WorkJob(Console& console) {
+  if (console.job != nullptr) return console.job;
+  console.job = CreateJobObjectW(nullptr, nullptr);
+  if (console.job == nullptr) return nullptr;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  (void)SetInformationJobObject(console.job, JobObjectExtendedLimitInformation,
+                                &limits, sizeof limits);
+  return console.job;
+}
+
+// Starts this program again as the child of RunWork, with pipes for its
+// standard streams and no console: Ctrl-C reaches this process alone. The
+// child inherits the pipes' two ends and nothing else.
+bool StartChild(Console& console, Child& child) {
+  const std::wstring path = OwnPath();
+  if (path.empty()) return false;
+  SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+  HANDLE in_read = nullptr;
+  HANDLE out_write = nullptr;
+  constexpr DWORD kPipeSize = 1 << 16;
+  if (CreatePipe(&in_read, &child.in, &inheritable, kPipeSize) == 0) {
+    return false;
+  }
+  if (CreatePipe(&child.out, &out_write, &inheritable, kPipeSize) == 0) {
+    (void)CloseHandle(in_read);
+    (void)CloseHandle(child.in);
+    return false;
+  }
+  (void)SetHandleInformation(child.in, HANDLE_FLAG_INHERIT, 0);
+  (void)SetHandleInformation(child.out, HANDLE_FLAG_INHERIT, 0);
+  HANDLE inherited[] = {in_read, out_write};
+  SIZE_T size = 0;
+  (void)InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+  std::vector<char> list_memory(size);
+  auto* list =
+      reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list_memory.data());
+  const bool listed =
+      InitializeProcThreadAttributeList(list, 1, 0, &size) != 0 &&
+      UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                inherited, sizeof inherited, nullptr,
+                                nullptr) != 0;
+  STARTUPINFOEXW startup = {};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = in_read;
+  startup.StartupInfo.hStdOutput = out_write;
+  startup.StartupInfo.hStdError = out_write;
+  startup.lpAttributeList = listed ? list : nullptr;
+  std::wstring command = L"\"" + path + L"\" ";
+  command.append(kWorkArgument.begin(), kWorkArgument.end());
+  PROCESS_INFORMATION started = {};
+  const DWORD flags = DETACHED_PROCESS | CREATE_SUSPENDED |
+                      (listed ? EXTENDED_STARTUPINFO_PRESENT : 0);
+  const bool ok = CreateProcessW(path.c_str(), command.data(), nullptr, nullptr,
+                                 TRUE, flags, nullptr, nullptr,
+                                 &startup.StartupInfo, &started) != 0;
+  if (listed) DeleteProcThreadAttributeList(list);
+  (void)CloseHandle(in_read);
+  (void)CloseHandle(out_write);
+  if (!ok) {
+    (void)CloseHandle(child.in);
+    (void)CloseHandle(child.out);
+    return false;
+  }
+  const HANDLE job = WorkJob(console);
+  if (job != nullptr) (void)AssignProcessToJobObject(job, started.hProcess);
+  (void)ResumeThread(started.hThread);
+  (void)CloseHandle(started.hThread);
+  child.process = started.hProcess;
+  return true;
+}
+
+// Writes the request to the child's input and closes it.
+void Feed(HANDLE in, std::string_view request) {
+  std::string ignored;
+  (void)WriteBytes(in, request, ignored);
+  (void)CloseHandle(in);
+}
+
+// The busy text at a console, on a line of its own.
+struct Busy {
+  bool shown = false;
+  COORD at = {};  // where it starts
+};
+
+bool ShowBusy(Console& console, std::string_view busy, Busy& shown) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(console.out, &info) == 0) return true;
+  shown.at = info.dwCursorPosition;
+  shown.shown = true;
+  return WriteConsole(console, busy);
+}
+
+// Blanks the cells the busy text took and puts the cursor back where it
+// began.
+bool HideBusy(Console& console, Busy& shown) {
+  if (!shown.shown) return true;
+  shown.shown = false;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  DWORD blanked = 0;
+  if (GetConsoleScreenBufferInfo(console.out, &info) == 0 ||
+      FillConsoleOutputCharacterW(
+          console.out, L' ',
+          static_cast<DWORD>((info.dwCursorPosition.Y - shown.at.Y) *
+                                 info.dwSize.X +
+                             info.dwCursorPosition.X - shown.at.X),
+          shown.at, &blanked) == 0 ||
+      SetConsoleCursorPosition(console.out, shown.at) == 0) {
+    console.failure = SystemMessage(GetLastError());
+    return false;
+  }
+  return true;
+}
+
+// How long the work may go without output before the busy text shows.
+constexpr ULONGLONG kBusyAfter = 1000;
+// How often the relay looks for output and for Ctrl-C, in milliseconds.
+constexpr DWORD kLook = 10;
+
+// Shows the child's output as it comes, until it ends or Ctrl-C comes.
+WorkEnd Relay(Console& console, const Child& child, std::string_view busy) {
+  bool line_start = true;  // ReadConsoleLine left the cursor at one
+  Busy shown;
+  ULONGLONG quiet_since = GetTickCount64();
+  std::vector<char> block(1 << 16);
+  for (;;) {
+    if (interrupt.came.load()) {
+      // Nothing more of it is shown; the question comes on a fresh line.
+      if (!HideBusy(console, shown)) return WorkEnd::kOutputFailed;
+      if (!line_start && !WriteConsole(console, texts::kLineEnd)) {
+        return WorkEnd::kOutputFailed;
+      }
+      return WorkEnd::kCancelled;
+    }
+    DWORD available = 0;
+    if (PeekNamedPipe(child.out, nullptr, 0, nullptr, &available, nullptr) ==
+        0) {
+      break;  // the child has ended
+    }
+    if (available == 0) {
+      if (!shown.shown && line_start && console.out != INVALID_HANDLE_VALUE &&
+          GetTickCount64() - quiet_since >= kBusyAfter &&
+          !ShowBusy(console, busy, shown)) {
+        return WorkEnd::kOutputFailed;
+      }
+      Sleep(kLook);
+      continue;
+    }
+    DWORD got = 0;
+    if (ReadFile(child.out, block.data(),
+                 std::min(available, static_cast<DWORD>(block.size())), &got,
+                 nullptr) == 0 ||
+        got == 0) {
+      break;
+    }
+    if (!HideBusy(console, shown) ||
+        !WriteConsole(console, std::string_view(block.data(), got))) {
+      return WorkEnd::kOutputFailed;
+    }
+    line_start = block[got - 1] == '\n';
+    quiet_since = GetTickCount64();
+  }
+  return HideBusy(console, shown) ? WorkEnd::kDone : WorkEnd::kOutputFailed;
+}
+
+// Where no child can be started: the work done here, its output shown after.
+WorkEnd WorkHere(Console& console, std::string_view request, Work work) {
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr) return WorkEnd::kOutputFailed;
+  work(request, file);
+  std::string answer(static_cast<std::size_t>(std::max(0L, std::ftell(file))),
+                     '\0');
+  std::rewind(file);
+  const bool read =
+      std::fread(answer.data(), 1, answer.size(), file) == answer.size();
+  (void)std::fclose(file);
+  return read && WriteConsole(console, answer) ? WorkEnd::kDone
+                                               : WorkEnd::kOutputFailed;
+}
+
 }  // namespace
+
+Typed ReadTypedLine(ReadChars read, void* source, Interrupt& interrupt,
+                    std::wstring& typed, std::uint32_t& error) {
+  bool dropped = false;
+  for (;;) {
+    wchar_t buffer[1024];
+    std::size_t count = 0;
+    const bool read_ok = read(source, buffer, std::size(buffer), count, error);
+    const bool nothing = !read_ok || count == 0;
+    dropped = dropped || CameDuring(interrupt, nothing);
+    if (dropped) typed.clear();
+    if (!read_ok && error != ERROR_OPERATION_ABORTED && !dropped) {
+      return Typed::kFailed;
+    }
+    if (nothing) {
+      if (dropped) return Typed::kDropped;
+      return typed.empty() ? Typed::kEnd : Typed::kLine;
+    }
+    if (!dropped) typed.append(buffer, count);
+    if (buffer[count - 1] == L'\n') {
+      return dropped ? Typed::kDroppedLine : Typed::kLine;
+    }
+  }
+}
 
 std::size_t AppendWide(std::string_view bytes, bool more_follow, bool typed,
                        std::wstring& wide) {
@@ -366,6 +640,7 @@ void CloseConsole(Console* console) {
   }
   (void)SetConsoleMode(found_in, found_in_mode);
   (void)SetConsoleCtrlHandler(OnControl, FALSE);
+  if (console->job != nullptr) (void)CloseHandle(console->job);
   delete console;
 }
 
@@ -397,25 +672,29 @@ ConsoleRead ReadConsoleLine(Console& console, std::string_view prompt,
   // arrow keys), whichever question they answered.
   if (!WriteConsole(console, prompt)) return ConsoleRead::kOutputFailed;
   std::wstring typed;
-  switch (ReadTyped(console, typed)) {
+  const Typed result = ReadTyped(console, typed);
+  // The echo of Enter ends the line at the console, not in a file.
+  const bool echoed = result == Typed::kLine || result == Typed::kDroppedLine;
+  if (result != Typed::kLine &&
+      !(echoed && console.out != INVALID_HANDLE_VALUE)) {
+    // The question, or the report, comes on a line of its own.
+    if (!WriteConsole(console, texts::kLineEnd) && result != Typed::kFailed) {
+      return ConsoleRead::kOutputFailed;
+    }
+  }
+  switch (result) {
     case Typed::kLine:
       break;
     case Typed::kEnd:
       return ConsoleRead::kEnd;
     case Typed::kFailed:
-      // The report that follows starts on a line of its own.
-      (void)WriteConsole(console, texts::kLineEnd);
       return ConsoleRead::kInputFailed;
     case Typed::kDropped:
-      // The question comes again on a fresh line.
-      if (!WriteConsole(console, texts::kLineEnd)) {
-        return ConsoleRead::kOutputFailed;
-      }
-      return ConsoleRead::kCancelled;
     case Typed::kDroppedLine:
       return ConsoleRead::kCancelled;
   }
-  // Ctrl-Z at the start of a line ends the input, as it ends piped input.
+  // Ctrl-Z at the start of a line ends the input, as it ends piped input;
+  // anywhere else it is a character like any other.
   if (typed.starts_with(L'\x1a')) return ConsoleRead::kEnd;
   constexpr std::wstring_view kTypedLineEnd = L"\r\n";
   if (typed.ends_with(kTypedLineEnd)) {
@@ -426,21 +705,21 @@ ConsoleRead ReadConsoleLine(Console& console, std::string_view prompt,
 }
 
 WorkEnd RunWork(Console& console, std::string_view request, Work work,
-                std::string_view /*busy*/) {
-  std::FILE* answer = std::tmpfile();
-  if (answer == nullptr) return WorkEnd::kOutputFailed;
-  work(request, answer);
-  std::rewind(answer);
-  char block[1 << 16];
-  for (std::size_t got = 0;
-       (got = std::fread(block, 1, sizeof block, answer)) > 0;) {
-    if (!WriteConsole(console, std::string_view(block, got))) {
-      (void)std::fclose(answer);
-      return WorkEnd::kOutputFailed;
-    }
-  }
-  (void)std::fclose(answer);
-  return WorkEnd::kDone;
+                std::string_view busy) {
+  // A Ctrl-C since the line was read is meant for this work.
+  if (interrupt.came.load()) return WorkEnd::kCancelled;
+  Child child;
+  if (!StartChild(console, child)) return WorkHere(console, request, work);
+  // The request goes in while the answer comes out: a long one fills the
+  // pipe before the child has read it all.
+  std::thread feeder(Feed, child.in, request);
+  const WorkEnd end = Relay(console, child, busy);
+  if (end != WorkEnd::kDone) (void)TerminateProcess(child.process, 1);
+  (void)WaitForSingleObject(child.process, INFINITE);
+  feeder.join();  // its write fails once the child has gone
+  (void)CloseHandle(child.out);
+  (void)CloseHandle(child.process);
+  return end;
 }
 
 }  // namespace numerica

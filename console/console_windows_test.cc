@@ -1,8 +1,11 @@
 #include "console/console_windows.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "console/console.h"
 
@@ -110,6 +113,147 @@ TEST(TypedCharAt, GivesTheWholeCharacter) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TypedCharAt(line, c.pos), c.shown) << c.pos;
+  }
+}
+
+// The console's reads as a test scripts them: each read gives the next
+// piece, or fails with `error` when it is null. With `late`, a read's
+// Ctrl-C comes from another thread a moment after the read has returned,
+// as Windows calls the handler.
+struct Script {
+  std::vector<const wchar_t*> pieces;
+  std::size_t interrupted_at = 0;  // the read during which Ctrl-C comes
+  bool late = false;
+  std::uint32_t error = 0;
+  std::size_t reads = 0;
+  Interrupt* interrupt = nullptr;
+  std::thread handler;
+};
+
+bool ReadScripted(void* source, wchar_t* buffer, std::size_t size,
+                  std::size_t& count, std::uint32_t& error) {
+  Script& script = *static_cast<Script*>(source);
+  const std::size_t read = script.reads++;
+  Interrupt& interrupt = *script.interrupt;
+  if (read == script.interrupted_at) {
+    const auto press = [&interrupt, late = script.late] {
+      if (late) Sleep(60);
+      interrupt.came.store(true);
+      interrupt.handled.store(true);
+    };
+    if (script.late) {
+      script.handler = std::thread(press);
+    } else {
+      press();
+    }
+  }
+  const wchar_t* piece =
+      read < script.pieces.size() ? script.pieces[read] : L"";
+  if (piece == nullptr) {
+    error = script.error;
+    return false;
+  }
+  const std::wstring_view text = piece;
+  EXPECT_LE(text.size(), size);
+  std::copy(text.begin(), text.end(), buffer);
+  count = text.size();
+  return true;
+}
+
+TEST(ReadTypedLine, DropsALineCutByCtrlCWhole) {
+  constexpr std::size_t kNever = 99;
+  const struct {
+    const char* what;
+    std::vector<const wchar_t*> pieces;
+    std::size_t interrupted_at;
+    bool late;
+    Typed result;
+    std::wstring typed;
+    std::size_t reads;  // the line's end is read, and nothing after it
+  } cases[] = {
+      {"a line in pieces",
+       {L"12", L"34\r\n", L"5\r\n"},
+       kNever,
+       false,
+       Typed::kLine,
+       L"1234\r\n",
+       2},
+      {"Ctrl-C as the console hands over a long line",
+       {L"AAAA", L"0000", L"00\r\n", L"5\r\n"},
+       1,
+       false,
+       Typed::kDroppedLine,
+       L"",
+       3},
+      {"Ctrl-C with the line's last piece",
+       {L"12", L"34\r\n", L"5\r\n"},
+       1,
+       false,
+       Typed::kDroppedLine,
+       L"",
+       2},
+      {"Ctrl-C ends a read with nothing, the handler after it",
+       {L"", L"5\r\n"},
+       0,
+       true,
+       Typed::kDropped,
+       L"",
+       1},
+      {"the same, after a piece",
+       {L"12", L"", L"5\r\n"},
+       1,
+       true,
+       Typed::kDropped,
+       L"",
+       2},
+      {"nothing at all: the end of input",
+       {L""},
+       kNever,
+       false,
+       Typed::kEnd,
+       L"",
+       1},
+      {"Ctrl-Z with its line end",
+       {L"\x1a\r\n"},
+       kNever,
+       false,
+       Typed::kLine,
+       L"\x1a\r\n",
+       1},
+      {"a failed read",
+       {L"12", nullptr},
+       kNever,
+       false,
+       Typed::kFailed,
+       L"12",
+       2},
+      {"a read aborted by Ctrl-C",
+       {L"12", nullptr},
+       1,
+       true,
+       Typed::kDropped,
+       L"",
+       2},
+  };
+  for (const auto& c : cases) {
+    Interrupt interrupt;
+    Script script;
+    script.pieces = c.pieces;
+    script.interrupted_at = c.interrupted_at;
+    script.late = c.late;
+    script.error = c.interrupted_at == kNever ? 6 : 995;  // aborted
+    script.interrupt = &interrupt;
+    std::wstring typed;
+    std::uint32_t error = 0;
+    EXPECT_EQ(ReadTypedLine(ReadScripted, &script, interrupt, typed, error),
+              c.result)
+        << c.what;
+    if (script.handler.joinable()) script.handler.join();
+    EXPECT_EQ(typed, c.typed) << c.what;
+    EXPECT_EQ(script.reads, c.reads) << c.what;
+    if (c.result == Typed::kFailed) {
+      EXPECT_EQ(error, 6U) << c.what;
+    }
   }
 }
 

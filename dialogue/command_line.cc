@@ -166,7 +166,8 @@ int RunProgram(int argc, const char* const* argv, std::FILE* in, std::FILE* out,
     return status;
   }
   const std::string_view argument = argv[1];
-  const bool help = argument == "--help";
+  // /? is the first thing a Windows user tries.
+  const bool help = argument == "--help" || argument == "/?";
   const bool version = argument == "--version";
   if (argc == 2 && argument == kWorkArgument) return AnswerWork(in, out);
   if (argc == 2 && help) return WriteUsage(out, err);

@@ -25,12 +25,26 @@ EXE, CONSOLE, PARENT = None, None, None
 COLUMNS, ROWS = 100, 40
 ENTER = b"\r"
 CTRL_C, CTRL_Z, UP = b"\x03", b"\x1a", b"\x1b[A"
+BUSY = "計算中… (Ctrl-C で中止)"
+# A line that the console takes from the program a second or so after
+# Enter.
+LONG_LINE = 3_000_000
 TIMEOUT = 120  # Wine may have to start its server first, on a loaded machine
 
 
 def lines(text):
     """The screen lines that `text` fills, each as pyte shows it."""
     return [line.rstrip() for line in text.split("\n")]
+
+
+def rendered(text):
+    """The screen lines that `text` leaves at the console, as shown()."""
+    screen = pyte.Screen(COLUMNS, ROWS)
+    pyte.Stream(screen).feed(text.replace("\n", "\r\n"))
+    shown = [line.rstrip() for line in screen.display]
+    while shown and not shown[-1]:
+        shown.pop()
+    return shown
 
 
 def windows_path(path):
@@ -110,7 +124,15 @@ class WineConsole:
                         & termios.ICANON, "the console")
 
     def type(self, keys):
-        os.write(self.controller, keys)
+        """Types `keys`, drawing the screen while a long paste goes in."""
+        os.set_blocking(self.controller, False)
+        while keys:
+            try:
+                keys = keys[os.write(self.controller, keys[:65536]):]
+            except BlockingIOError:
+                pass
+            self.read(0.001)
+        os.set_blocking(self.controller, True)
 
     def finish(self):
         """Waits for the program to end; returns its status."""
@@ -203,6 +225,14 @@ class AtTheConsole(unittest.TestCase):
             no_suspend=True)
         self.assert_ends_at_line_start(console)
 
+    def test_ctrl_z_inside_a_line_is_a_character(self):
+        prompt = number(10).lstrip("\n")
+        self.dialogue(
+            (b"10 3" + ENTER, BASES + "10 3\n" + number(10)),
+            (b"1" + CTRL_Z + b"1" + ENTER,
+             prompt + "1^Z1\n^Z は使えません\n" + number(10)),
+            no_suspend=True)
+
     def test_up_at_the_number_question_recalls_the_base_line(self):
         # One history for the program: the base line comes back, on the
         # screen, and is read as an entry like any other.
@@ -250,7 +280,12 @@ class AtTheConsole(unittest.TestCase):
             "numerica: 不明な引数です: --bogusあé（使い方は numerica --help で表示します）"])
 
     def test_help(self):
-        console = self.start("--help")
+        for argument in ["--help", "/?"]:
+            with self.subTest(argument):
+                self.assert_help(argument)
+
+    def assert_help(self, argument):
+        console = self.start(argument)
         self.assertEqual(console.finish(), 0)
         self.assertEqual(console.shown(), [
             "使い方: numerica [--help | --version]",
@@ -292,22 +327,102 @@ class AtTheConsole(unittest.TestCase):
         self.assert_modes_restored(console)
         self.assertEqual(shown[-1], "status: 00000000")
 
+    def long_line_dropped(self, **kwargs):
+        """Types a long entry that cannot be read and Ctrl-C while the
+        program takes the line from the console, then a good entry; returns
+        the console and the screen expected."""
+        entry = "A" + "0" * LONG_LINE
+        console = self.start(**kwargs)
+        console.wait_for_console()
+        console.type(b"10 3" + ENTER)
+        prompt = number(10).lstrip("\n")
+        if "stdout" not in kwargs:
+            console.wait_for(lines(prompt.rstrip()))
+        console.type(entry.encode())
+        console.wait_until(lambda: console.shown()[-1].endswith("0" * 80),
+                           "the long line")
+        console.type(ENTER)
+        time.sleep(0.2)
+        console.type(CTRL_C)
+        time.sleep(2)  # the handler's moment, and the rest of the line read
+        console.type(b"5" + ENTER + ENTER + b"0 0" + ENTER)
+        return console, (TITLE + BASES + "10 3\n" + prompt + entry + "\n"
+                         + prompt + "5\n" + answer(3, "1/2", "'1") + number(10)
+                         + "\n\n" + BASES + "0 0\n")
+
+    def test_ctrl_c_right_after_enter_on_a_long_line(self):
+        # Nothing of the dropped line is answered; the Enter that ends the
+        # console's read is no empty line for the next question.
+        console, screen = self.long_line_dropped()
+        self.assert_ends_at_line_start(console)
+        # Below the rows of the echoed line, which Wine's console wraps its
+        # own way at its last row.
+        shown = console.shown()
+        zeros = max(i for i, line in enumerate(shown) if line == "0" * COLUMNS)
+        expected = rendered(screen)
+        below = shown[zeros + 1:]
+        self.assertEqual(below, expected[-len(below):])
+
+    def test_ctrl_c_right_after_enter_on_a_long_line_into_a_file(self):
+        with tempfile.TemporaryFile() as file:
+            console, _ = self.long_line_dropped(stdout=file)
+            self.assertEqual(console.finish(), 0)
+            file.seek(0)
+            written = file.read()
+        # The question comes again on a line of its own.
+        self.assertEqual(written, CONSOLE.output(
+            TITLE + BASES + number(10) + "\n" + number(10).lstrip("\n")
+            + answer(3, "1/2", "'1") + number(10) + "\n" + BASES))
+
+    def test_ctrl_c_at_a_question_into_a_file(self):
+        with tempfile.TemporaryFile() as file:
+            console = self.start(stdout=file)
+            console.wait_for_console()
+            console.type(b"12")
+            console.wait_for(["12"])
+            # Wine's console calls the handler a moment after the key, and
+            # keys typed before it would still join the dropped line.
+            console.type(CTRL_C)
+            console.wait_until(lambda: console.screen.cursor.y == 1, "Ctrl-C")
+            console.type(b"10 3" + ENTER + b"12")
+            console.wait_for(["12", "10 3", "12"])
+            console.type(CTRL_C)
+            console.wait_until(lambda: console.screen.cursor.y == 3, "Ctrl-C")
+            console.type(b"5" + ENTER + ENTER + b"0 0" + ENTER)
+            self.assertEqual(console.finish(), 0)
+            file.seek(0)
+            written = file.read()
+        self.assertEqual(console.shown(), ["12", "10 3", "12", "5", "", "0 0"])
+        self.assertEqual(written, CONSOLE.output(
+            TITLE + BASES + "\n" + BASES + number(10) + "\n"
+            + number(10).lstrip("\n") + answer(3, "1/2", "'1") + number(10)
+            + "\n" + BASES))
+
     def test_ctrl_c_during_a_computation(self):
-        # 1/(2^33 - 1) in base 3 has some 2.4 million digits: the program is
-        # busy writing them when Ctrl-C comes, and ends.
+        # 1/(2^33 - 1) in base 3 has some 2.4 million digits: Ctrl-C comes
+        # while they are worked out or shown. The question comes back, the
+        # next entry is answered, and the console's modes are put back.
         entry = b"'" + b"0" * 32 + b"1"
+        prompt = number(2).strip()
         console = self.start(PARENT, "--no-line-input", windows_path(EXE))
         console.wait_for([BASES.rstrip()])
         console.wait_for_console()
         console.type(b"2 3" + ENTER)
-        console.wait_for([number(2).strip()])
+        console.wait_for([prompt])
         console.type(entry + ENTER)
-        console.wait_for_line("1/8589934591")
+        console.wait_until(lambda: console.shown()[-1] != prompt, "the work")
+        pressed = time.monotonic()
         console.type(CTRL_C)
+        console.wait_for(["", prompt])
+        print(f"Ctrl-C to the question: {time.monotonic() - pressed:.3f} s",
+              file=sys.stderr)
+        console.type(b"1" + ENTER)
+        console.wait_for(lines(prompt + "1\n" + answer(3, "1/2", "'1")
+                               + number(2).rstrip()))
+        console.type(ENTER + b"0 0" + ENTER)
         self.assertEqual(console.finish(), 0)  # the parent's
         self.assert_modes_restored(console)
-        self.assertTrue(console.shown()[-1].startswith("status: "))
-
+        self.assertEqual(console.shown()[-1], "status: 00000000")
 
     def test_failed_console_read_and_write(self):
         # The console's screen as standard input cannot be read, its keyboard
@@ -320,12 +435,33 @@ class AtTheConsole(unittest.TestCase):
                 console = self.start(PARENT, option, windows_path(EXE))
                 self.assertEqual(console.finish(), 0)  # the parent's
                 shown = console.shown()
-                [report] = [line for line in shown if line.startswith(text)]
-                self.assertGreater(len(report), len(text), shown)
+                # Windows' words, on one line: the line end that
+                # FormatMessageW gives them is not kept.
+                at = shown.index(text + "Invalid handle.")
+                self.assertEqual(shown[at + 1:at + 3], ["", shown[-2]])
                 self.assertEqual(shown[-1], "status: 00000001")
 
 
 class Redirected(unittest.TestCase):
+    def test_failed_writes_reported(self):
+        # Into a file that cannot be written, and into a pipe that no one
+        # reads, each in Windows' own words.
+        with tempfile.NamedTemporaryFile() as file, \
+                open(file.name, "rb") as read_only:
+            reader, writer = os.pipe()
+            os.close(reader)
+            for name, stdout, words in [
+                    ("read-only file", read_only, "Invalid handle."),
+                    ("closed pipe", writer, "Pipe not connected.")]:
+                with self.subTest(name):
+                    result = subprocess.run(
+                        command(EXE, CONSOLE), input=CONSOLE.input("10 3\n5\n"),
+                        stdout=stdout, stderr=subprocess.PIPE, timeout=TIMEOUT)
+                    self.assertEqual(result.returncode, 1)
+                    self.assertEqual(result.stderr, CONSOLE.output(
+                        "numerica: 出力に書き込めません: " + words + "\n"))
+            os.close(writer)
+
     def test_unicode_argument_into_a_pipe(self):
         result = subprocess.run(command(EXE, CONSOLE, "--bogusあé"),
                                 capture_output=True, timeout=TIMEOUT)
