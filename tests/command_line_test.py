@@ -183,8 +183,8 @@ class CommandLine(unittest.TestCase):
             with self.subTest(name), open("/dev/full", "wb") as full:
                 result = run(args, CONSOLE.input(stdin), stdout=full)
                 self.assertEqual((result.stderr, result.returncode), (
-                    CONSOLE.output("numerica: 出力に書き込めません: "
-                                   "No space left on device\n"), 1))
+                    CONSOLE.output("numerica: 出力に書き込めません: ",
+                                   CONSOLE.disk_full, "\n"), 1))
 
     def test_input_that_cannot_be_read(self):
         directory = os.open(".", os.O_RDONLY)

@@ -10,6 +10,19 @@ import sys
 TITLE = ("ヌメリカ（小数）\nｍ進法→ｎ進法\n\n"
          "循環小数の場合，循環節の直前に'をつけてください\n"
          "例 0.1234343434… は 0.12'34\n\n")
+# What --help writes.
+USAGE = """\
+使い方: numerica [--help | --version]
+        numerica ｍ ｎ [数...]
+ｍ進法の小数を既約分数とｎ進法の小数に正確に変換します。
+引数を付けずに起動すると、基数と数を対話形式で尋ねます。
+基数ｍ ｎ (2 から 36) に数を続けると、各数の既約分数とｎ進法の小数だけを
+書いて終了します。数を付けなければ、標準入力から一行に一つずつ読みます
+(空行は飛ばします)。数は 0. の後の桁で、0. から書いても構いません。
+循環節の ' はシェルから守るため引用符で囲みます: numerica 10 2 "0.'3"
+  --help     この使い方を表示して終了します
+  --version  バージョンを表示して終了します
+"""
 BASES = "何[2-36]進法から何[2-36]進法へ(範囲外の数を入れると終わり) [ｍ ｎ] ? "
 
 
@@ -29,6 +42,9 @@ class Console:
         self.encoding = "cp932" if shift_jis else "utf-8"
         self.line_end = "\r\n" if shift_jis else "\n"
         self.input_line_end = "\r" if shift_jis else "\n"
+        # The system's words for a write to a full device (/dev/full): the
+        # C library's, or Windows' own as Wine words them.
+        self.disk_full = "Disk full." if runner else "No space left on device"
 
     def output(self, *pieces):
         """Bytes the program writes: text pieces rendered, bytes as they are."""

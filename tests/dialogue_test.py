@@ -14,21 +14,9 @@ import threading
 import unittest
 from fractions import Fraction
 
-from console import BASES, TITLE, answer, command, from_args, number
+from console import BASES, TITLE, USAGE, answer, command, from_args, number
 
 EXE, CONSOLE = None, None
-USAGE = """\
-使い方: numerica [--help | --version]
-        numerica ｍ ｎ [数...]
-ｍ進法の小数を既約分数とｎ進法の小数に正確に変換します。
-引数を付けずに起動すると、基数と数を対話形式で尋ねます。
-基数ｍ ｎ (2 から 36) に数を続けると、各数の既約分数とｎ進法の小数だけを
-書いて終了します。数を付けなければ、標準入力から一行に一つずつ読みます
-(空行は飛ばします)。数は 0. の後の桁で、0. から書いても構いません。
-循環節の ' はシェルから守るため引用符で囲みます: numerica 10 2 "0.'3"
-  --help     この使い方を表示して終了します
-  --version  バージョンを表示して終了します
-"""
 UTF8, SHIFT_JIS = "utf8", "shift_jis"
 
 
@@ -224,8 +212,8 @@ class Dialogue(unittest.TestCase):
                 result = subprocess.run([*EXE, option], stdout=full,
                                         stderr=subprocess.PIPE, timeout=60)
                 self.assertEqual((result.stderr, result.returncode), (
-                    CONSOLE.output("numerica: 出力に書き込めません: "
-                                   "No space left on device\n"), 1))
+                    CONSOLE.output("numerica: 出力に書き込めません: ",
+                                   CONSOLE.disk_full, "\n"), 1))
 
     def test_output_that_cannot_be_written(self):
         # Input that never ends must not keep the program going either.

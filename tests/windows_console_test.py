@@ -19,7 +19,7 @@ import unittest
 
 import pyte
 
-from console import BASES, TITLE, answer, command, from_args, number
+from console import BASES, TITLE, USAGE, answer, command, from_args, number
 
 EXE, CONSOLE, PARENT = None, None, None
 COLUMNS, ROWS = 100, 40
@@ -287,12 +287,7 @@ class AtTheConsole(unittest.TestCase):
     def assert_help(self, argument):
         console = self.start(argument)
         self.assertEqual(console.finish(), 0)
-        self.assertEqual(console.shown(), [
-            "使い方: numerica [--help | --version]",
-            "ｍ進法の小数を既約分数とｎ進法の小数に正確に変換します。",
-            "引数を付けずに起動すると、基数と数を対話形式で尋ねます。",
-            "  --help     この使い方を表示して終了します",
-            "  --version  バージョンを表示して終了します"])
+        self.assertEqual(console.shown(), USAGE.splitlines())
 
     def parent(self, *steps):
         """Runs numerica.exe from the parent, which first switches the
