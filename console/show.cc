@@ -1,8 +1,58 @@
 #include "console/show.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "console/encoding.h"
 
 namespace numerica {
+namespace {
+
+constexpr std::string_view kHex = "0123456789ABCDEF";
+
+// The space and format characters other than the ASCII blank (Unicode's
+// Zs, Zl, Zp and Cf): named as themselves they would show nothing, or
+// nothing but a gap, and the person would not see what was rejected.
+struct CodeRange {
+  char32_t first;
+  char32_t last;
+};
+constexpr CodeRange kInvisible[] = {
+    {0x00A0, 0x00A0},   {0x00AD, 0x00AD},   {0x0600, 0x0605},
+    {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},
+    {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x1680, 0x1680},
+    {0x180E, 0x180E},   {0x2000, 0x200F},   {0x2028, 0x202F},
+    {0x205F, 0x2064},   {0x2066, 0x206F},   {0x3000, 0x3000},
+    {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+    {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
+    {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+};
+
+bool IsInvisible(char32_t code) {
+  return std::any_of(std::begin(kInvisible), std::end(kInvisible),
+                     [code](const CodeRange& range) {
+                       return code >= range.first && code <= range.last;
+                     });
+}
+
+// The code point of `c`, a whole well-formed UTF-8 character.
+char32_t CodePoint(std::string_view c) {
+  const auto lead = static_cast<unsigned char>(c[0]);
+  char32_t code = c.size() == 1 ? lead : lead & (0x7F >> c.size());
+  for (const char byte : c.substr(1)) {
+    code = (code << 6) | (static_cast<unsigned char>(byte) & 0x3F);
+  }
+  return code;
+}
+
+void AppendCodePoint(char32_t code, std::string& shown) {
+  shown += "<U+";
+  int shift = code > 0xFFFF ? (code > 0xFFFFF ? 20 : 16) : 12;
+  for (; shift >= 0; shift -= 4) shown += kHex[(code >> shift) & 0xF];
+  shown += '>';
+}
+
+}  // namespace
 
 std::string_view Utf8CharAt(std::string_view text, std::size_t pos) {
   const auto byte = [&](std::size_t i) {
@@ -51,13 +101,16 @@ std::string ShowSafely(std::string_view text) {
                     static_cast<unsigned char>(c[1]) < 0xA0;
     if (texts::kUtf8 && lead >= 0x80 && (c.size() == 1 || c1)) {
       for (const char byte : c) {
-        constexpr std::string_view kHex = "0123456789ABCDEF";
         const auto b = static_cast<unsigned char>(byte);
         shown += '<';
         shown += kHex[b >> 4];
         shown += kHex[b & 0xF];
         shown += '>';
       }
+      continue;
+    }
+    if (texts::kUtf8 && lead >= 0x80 && IsInvisible(CodePoint(c))) {
+      AppendCodePoint(CodePoint(c), shown);
       continue;
     }
     shown += c;

@@ -18,10 +18,12 @@ std::string_view Utf8CharAt(std::string_view text, std::size_t pos);
 // alone in the Shift_JIS build (as that console always named it).
 std::string_view CharAt(std::string_view text, std::size_t pos);
 
-// `text`, a rejected character or base token, as it is safe to show on a
-// terminal: a C0 control byte or DEL in caret notation (^[ for ESC, ^? for
+// `text`, a rejected character or base token, as it is safe and visible on
+// a terminal: a C0 control byte or DEL in caret notation (^[ for ESC, ^? for
 // DEL) and, in the UTF-8 build, a C1 control character or a byte that begins
-// no well-formed character as <XX> per byte. Everything else as it is.
+// no well-formed character as <XX> per byte, and a space or format character
+// other than the ASCII blank (U+00A0, U+200B, U+3000, U+FEFF...) as its code
+// point, <U+FEFF>. Everything else as it is.
 std::string ShowSafely(std::string_view text);
 
 }  // namespace numerica

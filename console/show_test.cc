@@ -56,8 +56,16 @@ TEST(ShowSafely, LeavesNoControlForTheTerminal) {
       {"\x1f", "^_", "^_"},
       {"\x7f", "^?", "^?"},
       {"\x80", "<80>", "\x80"},
-      {"\xc2\x9b", "<C2><9B>", "\xc2\x9b"},              // U+009B, a C1 control
-      {"\xc2\xa0", "\xc2\xa0", "\xc2\xa0"},              // U+00A0 is no control
+      {"\xc2\x9b", "<C2><9B>", "\xc2\x9b"},  // U+009B, a C1 control
+      {"\xc3\x84", "\xc3\x84", "\xc3\x84"},  // Ä: C3 is no C1 lead
+      // Characters that show nothing, named by their code points.
+      {"\xc2\xa0", "<U+00A0>", "\xc2\xa0"},
+      {"\xe2\x80\x8b", "<U+200B>", "\xe2\x80\x8b"},
+      {"\xe3\x80\x80", "<U+3000>", "\xe3\x80\x80"},  // the ideographic space
+      {"\xef\xbb\xbf", "<U+FEFF>", "\xef\xbb\xbf"},
+      {"\xf3\xa0\x80\x81", "<U+E0001>", "\xf3\xa0\x80\x81"},
+      {"\xe2\x80\xaf", "<U+202F>", "\xe2\x80\xaf"},      // the last of a range
+      {"\xe2\x80\xb0", "\xe2\x80\xb0", "\xe2\x80\xb0"},  // ‰ just after it
       {"\xe3\x81\x82", "\xe3\x81\x82", "\xe3\x81\x82"},  // あ
       {"\xe3\x81", "<E3><81>", "\xe3\x81"},              // cut short
       {"\x82\xa0", "<82><A0>", "\x82\xa0"},              // Shift_JIS あ

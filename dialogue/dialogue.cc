@@ -181,7 +181,11 @@ int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err, bool terminal,
   s.in.file = console == nullptr ? in : nullptr;
   s.out.file = out;
   s.out.console = console;
-  s.out.watched = terminal;
+  // A person typing at a terminal watches the answers wherever they go
+  // (`numerica | tee log`), and Enter gives the terminal's LF.
+  const bool typing = console == nullptr && IsTerminal(in);
+  s.in.lf_ends_line = s.in.lf_ends_line || typing;
+  s.out.watched = terminal || typing;
   s.console = console;
   for (std::string_view line : texts::kTitle) WriteLine(s.out, line);
   while (AskBases(s)) {

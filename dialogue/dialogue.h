@@ -13,8 +13,11 @@ namespace numerica {
 // input ends at the base question. With `terminal` (`out` is a terminal or
 // console) every prompt is sent out before the program waits for input and
 // the run ends at a line start; otherwise output is sent out in large blocks
-// and at the end. With a `console`, lines are read from it and written
-// through it instead.
+// and at the end, unless `in` is a terminal, where a person types and
+// watches the answers whatever `out` is: then every prompt and answer is
+// sent out before the next line is read, and Enter (LF) ends a line in
+// either build. With a `console`, lines are read from it and written through
+// it instead.
 //
 // Returns the exit status: 0 at the normal end; 1 after a failure to write
 // `out` or to read `in`, which is then reported as one line on `err`.

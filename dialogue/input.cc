@@ -16,15 +16,36 @@ constexpr int kEndOfInputByte = 0x1A;
 constexpr char kCR = '\r';
 constexpr char kLF = '\n';
 
-// The next byte, or EOF at the end of the stream or of the lines fed.
-int NextByte(Input& in) {
-  if (in.file == nullptr) {
-    if (in.taken == in.typed.size()) return EOF;
-    return static_cast<unsigned char>(in.typed[in.taken++]);
-  }
+int GetByte(Input& in) {
   const int c = std::getc(in.file);
   if (c == EOF && std::ferror(in.file)) in.failure = std::strerror(errno);
   return c;
+}
+
+// A UTF-8 byte order mark, which some editors put at the start of a file,
+// is no part of the text. Bytes that turn out not to be one are kept in
+// `typed` to be read first. Each byte is read only once the one before it
+// matched, so that a line typed at a terminal is never waited on past its end.
+void SkipByteOrderMark(Input& in) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  for (const char expected : kByteOrderMark) {
+    const int c = GetByte(in);
+    if (c == EOF) return;
+    in.typed.push_back(static_cast<char>(c));
+    if (static_cast<char>(c) != expected) return;
+  }
+  in.typed.clear();
+}
+
+// The next byte, or EOF at the end of the stream or of the lines fed.
+int NextByte(Input& in) {
+  if (!std::exchange(in.started, true) && in.file != nullptr && texts::kUtf8) {
+    SkipByteOrderMark(in);
+  }
+  if (in.taken < in.typed.size()) {
+    return static_cast<unsigned char>(in.typed[in.taken++]);
+  }
+  return in.file == nullptr ? EOF : GetByte(in);
 }
 
 int Peek(Input& in) {
@@ -51,7 +72,7 @@ bool TakeLineEnd(Input& in, int c) {
     in.after_cr = true;
     return true;
   }
-  return texts::kLfEndsLine && c == kLF;
+  return in.lf_ends_line && c == kLF;
 }
 
 bool IsBlank(int c) { return c != kEnd && c <= 0x20; }

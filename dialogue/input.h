@@ -7,20 +7,29 @@
 #include <string>
 #include <string_view>
 
+#include "console/encoding.h"
+
 namespace numerica {
 
 // Input seen byte by byte, with one byte of look-ahead: standard input, or
 // the lines typed at a person's console, handed over one at a time with
-// FeedLine. Input ends at the end of the stream, at a read error or at the
-// byte 0x1A, or when EndInput says so; once ended, every later read sees the
-// end again.
+// FeedLine. In the UTF-8 build a byte order mark at the very start of the
+// stream is skipped. Input ends at the end of the stream, at a read error or at
+// the byte 0x1A, or when EndInput says so; once ended, every later read sees
+// the end again.
 struct Input {
   std::FILE* file = nullptr;  // null at a console
-  std::string typed{};        // the console's current line and its CR
-  std::size_t taken = 0;      // how much of `typed` is read
-  int ahead = -1;             // the byte looked at and not yet taken, or -1
+  // The console's current line and its CR, or bytes read ahead of the
+  // stream; read before anything more.
+  std::string typed{};
+  std::size_t taken = 0;  // how much of `typed` is read
+  int ahead = -1;         // the byte looked at and not yet taken, or -1
   bool after_cr = false;  // a line just ended at CR: an LF next belongs to it
   bool ended = false;
+  bool started = false;  // whether the first byte has been read
+  // Whether a lone LF ends a line, as CR and CR LF do: in the UTF-8 build,
+  // and wherever a terminal turns Enter into LF.
+  bool lf_ends_line = texts::kLfEndsLine;
   std::string failure{};  // why reading `file` failed, which ends input too
 };
 
@@ -36,7 +45,7 @@ bool NeedsLine(const Input& in);
 void EndInput(Input& in);
 
 // Sets `line` to the bytes up to the next line end (CR, CR LF, or a lone LF
-// where texts::kLfEndsLine) and consumes the line end. Empty once input has
+// where `lf_ends_line`) and consumes the line end. Empty once input has
 // ended; a last line without a line end is read as it stands.
 void ReadLine(Input& in, std::string& line);
 

@@ -89,6 +89,17 @@ def cases(c):
           + "<80> は使えません\n" + number(10) + "<E3> は使えません\n" + number(10)
           + "<F5> は使えません\n" + number(10) + "<F0> は使えません\n" + number(10)
           + "é は使えません\n" + end], {UTF8}),
+        ("characters that show nothing named by code point",
+         ["10 3\n", b"\xc2\xa05\n\xe2\x80\x8b\n\xe3\x80\x80\n"],
+         [BASES + number(10) + "<U+00A0> は使えません\n" + number(10)
+          + "<U+200B> は使えません\n" + number(10) + "<U+3000> は使えません\n"
+          + end], {UTF8}),
+        # Files saved by some Windows editors begin with one.
+        ("a byte order mark at the start is skipped",
+         [b"\xef\xbb\xbf10 3\n5\n\n0 0\n"], [worked], {UTF8}),
+        ("a byte order mark later is rejected",
+         ["10 3\n", b"\xef\xbb\xbf5\n"],
+         [BASES + number(10) + "<U+FEFF> は使えません\n" + end], {UTF8}),
         ("a base token shown safely", [b"\x7fab 3", "\n", b"\xc3\xa9\x80\x9b 3", "\n"],
          [BASES + "^?ab は使えません\n\n" + BASES, b"\xc3\xa9",
           c.stray(b"\x80\x9b"), " は使えません\n\n" + BASES]),

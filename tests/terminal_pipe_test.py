@@ -4,18 +4,20 @@ a pipe. With input piped, each prompt must show on the terminal before the
 program waits for an answer (with input on the terminal too, the C library
 sends pending output before each read, which would hide a prompt left
 unsent), and at the end the cursor must stand at a line start for the
-shell's prompt. With output piped (numerica | tee log), the prompts must
-reach the pipe as in any piped run, while the terminal shows only what is
-typed.
+shell's prompt. With output piped (numerica | tee log), each prompt and
+answer must reach the pipe before the program waits for the next line, while
+the terminal shows only what is typed.
 
 Usage: terminal_pipe_test.py path/to/numerica [--shift-jis]
 """
 import os
+import select
 import sys
+import time
 import unittest
 
 from console import BASES, TITLE, answer, command, from_args, number
-from screen import Terminal
+from screen import TIMEOUT, Terminal
 
 EXE, CONSOLE = None, None
 
@@ -42,21 +44,44 @@ class OneStreamPiped(unittest.TestCase):
         t.shows(shown + "\n")  # the run ends at a line start
 
     def test_output_piped(self):
+        # A person types at the terminal and watches the answers in the pipe
+        # (numerica | tee log): each prompt and answer reaches the pipe before
+        # the program waits for the next line. Enter comes as LF from a
+        # terminal in its ordinary mode, which ends the line in both builds.
         reader, writer = os.pipe()
         t = Terminal(command(EXE, CONSOLE), CONSOLE, stdout=writer)
         self.addCleanup(t.close)
         os.close(writer)
-        with os.fdopen(reader, "rb") as out:
-            # Enter comes as LF from a terminal in its ordinary mode, which
-            # the Shift_JIS build reads as an ordinary byte: both builds take
-            # the bases from this line, and Ctrl-D ends the input.
-            t.type("10 3\r")
-            t.shows("10 3\n")
-            t.type("\x04")
+        with os.fdopen(reader, "rb", buffering=0) as out:
+            piped = TITLE + BASES
+            self.assertEqual(read_until(out, CONSOLE.output(piped)),
+                             CONSOLE.output(piped))
+            for typed, more in [("10 3", number(10)),
+                                ("5", answer(3, "1/2", "'1") + number(10)),
+                                ("", "\n" + BASES)]:
+                t.type(typed + "\r")
+                piped += more
+                self.assertEqual(read_until(out, CONSOLE.output(more)),
+                                 CONSOLE.output(more), typed)
+            t.type("0 0\r")
             self.assertEqual(t.finish(), 0)
-            self.assertEqual(out.read(), CONSOLE.output(
-                TITLE + BASES + number(10) + "\n" + BASES))
-        t.shows("10 3\n")
+            self.assertEqual(out.read(), b"")
+        t.shows("10 3\n5\n\n0 0\n")
+
+
+def read_until(pipe, wanted):
+    """What the pipe holds once `wanted` has come, or what came before the
+    time ran out."""
+    seen = b""
+    deadline = time.monotonic() + TIMEOUT
+    while len(seen) < len(wanted) and time.monotonic() < deadline:
+        ready, _, _ = select.select([pipe], [], [], 0.1)
+        if ready:
+            chunk = pipe.read(len(wanted) - len(seen))
+            if not chunk:
+                break
+            seen += chunk
+    return seen
 
 
 if __name__ == "__main__":
