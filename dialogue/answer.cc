@@ -139,6 +139,8 @@ void AnswerRequest(std::string_view request, std::FILE* out) {
   }
   Output answer;
   answer.file = out;
+  // A person watches: the fraction is shown while the answer is worked out.
+  answer.watched = true;
   AnswerBuffers buffers;
   (void)AnswerEntry(m, n, request.substr(line_end + 1), true, buffers, answer,
                     answer);
