@@ -87,16 +87,30 @@ class Terminal:
         return True
 
     def reading(self):
-        """Whether the program waits for keys, blocked reading the terminal
-        on its standard input: whatever it had to write before is written."""
+        """Whether the program waits for keys: blocked reading the terminal
+        on its standard input, or waiting in ppoll with no child process
+        at work (the line editor waits for keys so). Whatever it had to
+        write before is written."""
+        pid = self.process.pid
         try:
-            with open(f"/proc/{self.process.pid}/stat") as stat, \
-                    open(f"/proc/{self.process.pid}/syscall") as call:
+            with open(f"/proc/{pid}/stat") as stat, \
+                    open(f"/proc/{pid}/syscall") as call:
                 state = stat.read().rpartition(")")[2].split()[0]
                 syscall = call.read().split()[:2]
         except OSError:  # the program has ended
             return False
-        return state == "S" and syscall == ["0", "0x0"]  # read(0, ...)
+        read_0 = syscall == ["0", "0x0"]
+        ppoll = syscall[:1] == ["271"] and not self.children()
+        return state == "S" and (read_0 or ppoll)
+
+    def children(self):
+        """The process ids of the program's children."""
+        pid = self.process.pid
+        try:
+            with open(f"/proc/{pid}/task/{pid}/children") as children:
+                return [int(child) for child in children.read().split()]
+        except OSError:  # the program has ended
+            return []
 
     def ready(self):
         """Waits until the program waits for keys, rendering meanwhile."""

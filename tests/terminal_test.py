@@ -8,6 +8,7 @@ answer, the cursor where the next key will go.
 Usage: terminal_test.py path/to/numerica [--shift-jis]
 """
 import os
+import random
 import signal
 import sys
 import termios
@@ -25,6 +26,15 @@ TERNARY_HALF = "5\n1/2\n3進法では 0.'1\n" + ASK  # 5 typed and answered
 # Ctrl-D on an empty line, which the line editor shows as ^D, ends the
 # input: at the number question that leaves too.
 LEAVE = "^D\n\n" + BASES + "\n"
+# An entry of 3,000,000 recurring digits in base 36, whose fraction takes
+# seconds to work out: time for the sign of life, and for keys typed ahead.
+# It is pasted, as a terminal marks a paste, and goes into the line at once.
+SLOW = "'" + "".join(random.Random(5).choices(
+    "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ", k=3_000_000))
+PASTE_START, PASTE_END = "\x1b[200~", "\x1b[201~"
+ASK36 = number(36)
+BUSY = "計算中… (Ctrl-C で中止)"
+CTRL_K, CTRL_U, CTRL_W, END = "\x0b", "\x15", "\x17", "\x1b[F"
 # Double-byte characters whose CP932 lead bytes are the ends of its two
 # ranges and lie between, with trail bytes at the ends of theirs, and
 # single-byte katakana (0xA1-0xDF), which lead nothing.
@@ -62,6 +72,35 @@ def sessions():
             ("5" + ENTER, TERNARY_HALF),
             (CTRL_D, LEAVE)]),
         ("Ctrl-D at the base question", [(CTRL_D, "^D\n")]),
+        # The sign of life comes after a second of work and leaves no trace;
+        # the keys typed meanwhile wait, unechoed, for the next question.
+        ("Ctrl-C stops the work of an entry", [
+            ("36 10" + ENTER, "36 10\n" + ASK36),
+            (PASTE_START + SLOW + PASTE_END, SLOW),
+            (ENTER, "\n" + BUSY),
+            (CTRL_C, ASK36),
+            ("I" + ENTER, "I\n1/2\n10進法では 0.5\n" + ASK36),
+            (CTRL_D, LEAVE)]),
+        ("digits and Enter typed during the work", [
+            ("36 10" + ENTER, "36 10\n" + ASK36),
+            (PASTE_START + SLOW + PASTE_END, SLOW),
+            (ENTER, "\n" + BUSY),
+            ("9" + ENTER + "I", ""),
+            (CTRL_C, ASK36 + "9\n1/4\n10進法では 0.25\n" + ASK36 + "I"),
+            (ENTER, "\n1/2\n10進法では 0.5\n" + ASK36),
+            (CTRL_D, LEAVE)]),
+        ("Ctrl-D typed during the work", [
+            ("36 10" + ENTER, "36 10\n" + ASK36),
+            (PASTE_START + SLOW + PASTE_END, SLOW),
+            (ENTER, "\n" + BUSY),
+            (CTRL_D, ""),
+            (CTRL_C, ASK36 + LEAVE)]),
+        # CR LF, as a paste may end its lines, is one line end.
+        ("lines pasted with CR LF", [
+            ("10 3" + ENTER, "10 3\n" + ASK),
+            ("5\r\n25\r\n", TERNARY_HALF + "25\n1/4\n3進法では 0.'02\n" + ASK),
+            (PASTE_START + "5\r\n" + PASTE_END, TERNARY_HALF),
+            (CTRL_D, LEAVE)]),
         # One history per question, and no empty lines in either.
         ("Up brings back the lines of the same question", [
             ("10 3" + ENTER, "10 3\n" + ASK),
@@ -70,6 +109,21 @@ def sessions():
             (ENTER, "\n\n" + BASES),
             (UP + ENTER, "10 3\n" + ASK),
             (UP + UP + ENTER, TERNARY_HALF),
+            (CTRL_D, LEAVE)]),
+        # A line entered again is kept once: two Ups go past it.
+        ("a line repeated is one line of the history", [
+            ("10 3" + ENTER, "10 3\n" + ASK),
+            ("5" + ENTER, TERNARY_HALF),
+            ("25" + ENTER, "25\n1/4\n3進法では 0.'02\n" + ASK),
+            ("25" + ENTER, "25\n1/4\n3進法では 0.'02\n" + ASK),
+            (UP + UP + ENTER, TERNARY_HALF),
+            (CTRL_D, LEAVE)]),
+        ("the keys that delete", [
+            ("10 3" + ENTER, "10 3\n" + ASK),
+            ("12" + LEFT + CTRL_U + "3" + ENTER,
+             "32\n8/25\n3進法では 0.'02212202112001002011\n" + ASK),
+            ("1 2" + CTRL_W + CTRL_W + "5" + ENTER, TERNARY_HALF),
+            ("59" + HOME + CTRL_K + "5" + END + ENTER, TERNARY_HALF),
             (CTRL_D, LEAVE)]),
         ("keys edit the middle of an entry", [
             ("10 3" + ENTER, "10 3\n" + ASK),
@@ -112,8 +166,12 @@ class AtTheTerminal(unittest.TestCase):
                 shown = TITLE + BASES
                 t.shows(shown)
                 for keys, more in steps:
-                    t.ready()
+                    working = shown.endswith(BUSY)
+                    if not working:
+                        t.ready()
                     t.type(keys)
+                    if working and more:  # the sign of life is taken away
+                        shown = shown[:-len(BUSY)]
                     shown += more
                     t.shows(shown)
                 self.assertEqual(t.finish(), 0)
@@ -150,27 +208,32 @@ class AtTheTerminal(unittest.TestCase):
                lambda: f"no fraction in {t.seen[-300:]!r}")
 
     def test_a_signal_leaves_the_terminal_as_found(self):
-        for signo in [signal.SIGTERM, signal.SIGQUIT, signal.SIGINT]:
-            with self.subTest(signal.Signals(signo).name):
+        # While a line is typed, and while an entry is worked out: then the
+        # work ends with the program.
+        for signo, working in [(signal.SIGTERM, False), (signal.SIGQUIT, False),
+                               (signal.SIGHUP, False), (signal.SIGTERM, True)]:
+            with self.subTest(signal.Signals(signo).name, working=working):
                 t = self.terminal()
                 t.shows(TITLE + BASES)
                 t.ready()
-                t.type("10 36" + ENTER)
-                shown = TITLE + BASES + "10 36\n" + ASK
+                t.type("36 10" + ENTER)
+                shown = TITLE + BASES + "36 10\n" + ASK36
                 t.shows(shown)
                 t.ready()
-                if signo == signal.SIGINT:
-                    # While an answer is computed or written, Ctrl-C ends
-                    # the program.
-                    t.type("000000000070'" + ENTER)
-                    self.wait_for_the_fraction(t)
-                    t.type(CTRL_C)
+                worker = None
+                if working:
+                    t.type(PASTE_START + SLOW + PASTE_END + ENTER)
+                    t.shows(shown + SLOW + "\n" + BUSY)
+                    worker = t.children()[0]
                 else:
                     t.type("12")
                     t.shows(shown + "12")
-                    t.process.send_signal(signo)
+                t.process.send_signal(signo)
                 self.assertEqual(t.finish(), -signo)
                 self.assertEqual(termios.tcgetattr(t.terminal), t.modes_before)
+                if worker is not None:
+                    t.wait(lambda: not os.path.exists(f"/proc/{worker}"),
+                           lambda: "the work goes on")
 
 
 if __name__ == "__main__":
