@@ -419,6 +419,70 @@ class AtTheConsole(unittest.TestCase):
         self.assert_modes_restored(console)
         self.assertEqual(console.shown()[-1], "status: 00000000")
 
+    def busy_entry(self, **kwargs):
+        """Starts the dialogue and types an entry whose work keeps the child
+        silent for well over a second: 1/(17^5 (17^14 - 1)) in base 34, whose
+        8,548,722 recurring digits come out of GMP's numbers in one go.
+        Returns the console, the screen after Enter (at the console) and
+        the answer's lines as the program writes them."""
+        entry = "00000'" + "0" * 13 + "1"
+        answered = subprocess.run(command(EXE, CONSOLE, "17", "34", entry),
+                                  capture_output=True, check=True,
+                                  timeout=TIMEOUT).stdout
+        answer_text = answered.decode(CONSOLE.encoding).replace("\r\n", "\n")
+        console = self.start(**kwargs)
+        console.wait_for_console()
+        console.type(b"17 34" + ENTER)
+        if "stdout" not in kwargs:
+            console.wait_for([number(17).strip()])
+        console.type(entry.encode() + ENTER)
+        return console, (TITLE + BASES + "17 34\n" + number(17) + entry
+                         + "\n"), answer_text
+
+    def test_sign_of_life_while_working(self):
+        # The busy text on a line of its own while the child is silent, then
+        # gone without a trace: the final screen is the one that never had
+        # it.
+        console, screen, answer_text = self.busy_entry()
+        console.wait_for([BUSY])
+        self.assertEqual(console.shown(), rendered(screen + BUSY))
+        console.wait_for(lines(number(17).rstrip()))
+        # The answer's line fills the screen, in rows as Wine's console
+        # wraps it: a character a cell, the wide ones too.
+        answer_line = answer_text.split("\n")[1]
+        rows = [answer_line[at:at + COLUMNS]
+                for at in range(0, len(answer_line), COLUMNS)]
+        self.assertEqual(console.shown(),
+                         (rows + lines(number(17).rstrip()))[-ROWS:])
+
+    def test_ctrl_c_while_the_sign_of_life_shows(self):
+        # The question comes back on a fresh line, the busy text gone, and
+        # the next entry is answered.
+        console, screen, _ = self.busy_entry()
+        console.wait_for([BUSY])
+        pressed = time.monotonic()
+        console.type(CTRL_C)
+        console.wait_for(lines(number(17).rstrip()))
+        print(f"Ctrl-C at the sign of life to the question: "
+              f"{time.monotonic() - pressed:.3f} s", file=sys.stderr)
+        screen += number(17)
+        self.assertEqual(console.shown(), rendered(screen))
+        console.type(b"1" + ENTER)
+        more = answer(34, "1/17", "2") + number(17)
+        console.wait_for(lines(more.rstrip()))
+        self.assertEqual(console.shown(), rendered(screen + "1\n" + more))
+
+    def test_sign_of_life_never_in_a_file(self):
+        with tempfile.TemporaryFile() as file:
+            console, _, answer_text = self.busy_entry(stdout=file)
+            console.type(ENTER + b"0 0" + ENTER)
+            self.assertEqual(console.finish(), 0)
+            file.seek(0)
+            written = file.read()
+        self.assertEqual(written, CONSOLE.output(
+            TITLE + BASES + number(17) + answer_text + number(17) + "\n"
+            + BASES))
+
     def test_failed_console_read_and_write(self):
         # The console's screen as standard input cannot be read, its keyboard
         # as standard output cannot be written: each failure is reported
