@@ -279,6 +279,14 @@ class AtTheConsole(unittest.TestCase):
         self.assertEqual(console.shown(), [
             "numerica: 不明な引数です: --bogusあé（使い方は numerica --help で表示します）"])
 
+    def test_one_shot_names_a_typed_character_as_itself(self):
+        # Full-width １ is a character of code page 932, é is not; each is
+        # named as given, among the answers.
+        console = self.start("10", "2", "１", "5", "é")
+        self.assertEqual(console.finish(), 1)
+        self.assertEqual(console.shown(), lines(
+            "１ は使えません\n1/2\n2進法では 0.1\né は使えません"))
+
     def test_help(self):
         for argument in ["--help", "/?"]:
             with self.subTest(argument):
