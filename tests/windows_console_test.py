@@ -493,13 +493,22 @@ class AtTheConsole(unittest.TestCase):
 
     def test_failed_console_read_and_write(self):
         # The console's screen as standard input cannot be read, its keyboard
-        # as standard output cannot be written: each failure is reported
-        # with Windows' own words.
-        for option, text in [("--read-screen", "numerica: 入力を読めません: "),
-                             ("--write-keyboard",
-                              "numerica: 出力に書き込めません: ")]:
-            with self.subTest(option):
-                console = self.start(PARENT, option, windows_path(EXE))
+        # as standard output cannot be written, with the entries typed or
+        # piped: each failure is reported with Windows' own words.
+        for option, piped, text in [
+                ("--read-screen", False, "numerica: 入力を読めません: "),
+                ("--write-keyboard", False, "numerica: 出力に書き込めません: "),
+                ("--write-keyboard", True, "numerica: 出力に書き込めません: ")]:
+            with self.subTest(option=option, piped=piped):
+                stdin = None
+                if piped:
+                    reader, writer = os.pipe()
+                    os.write(writer, CONSOLE.input("10 3\n5\n"))
+                    os.close(writer)
+                    stdin = os.fdopen(reader, "rb")
+                    self.addCleanup(stdin.close)
+                console = self.start(PARENT, option, windows_path(EXE),
+                                     stdin=stdin)
                 self.assertEqual(console.finish(), 0)  # the parent's
                 shown = console.shown()
                 # Windows' words, on one line: the line end that
