@@ -47,6 +47,12 @@ def rendered(text):
     return shown
 
 
+def wine_rows(line):
+    """The rows of a long `line` as Wine's console wraps it: a character a
+    cell, the wide ones too."""
+    return [line[at:at + COLUMNS] for at in range(0, len(line), COLUMNS)]
+
+
 def windows_path(path):
     """`path` as a Windows program under Wine names it (Wine's drive Z: is /)."""
     return "Z:" + os.path.abspath(path).replace("/", "\\")
@@ -427,14 +433,15 @@ class AtTheConsole(unittest.TestCase):
         self.assert_modes_restored(console)
         self.assertEqual(console.shown()[-1], "status: 00000000")
 
-    def busy_entry(self, **kwargs):
+    def busy_entry(self, zeros=5, **kwargs):
         """Starts the dialogue and types an entry whose work keeps the child
-        silent for well over a second: 1/(17^5 (17^14 - 1)) in base 34, whose
-        8,548,722 recurring digits come out of GMP's numbers in one go.
+        silent for well over a second: 1/(17^zeros (17^14 - 1)) in base 34,
+        whose 8,548,722 recurring digits come out of GMP's numbers in one go.
         Returns the console, the screen after Enter (at the console) and
         the answer's lines as the program writes them."""
-        entry = "00000'" + "0" * 13 + "1"
-        answered = subprocess.run(command(EXE, CONSOLE, "17", "34", entry),
+        entry = "0" * zeros + "'" + "0" * 13 + "1"
+        answered = subprocess.run(command(EXE, CONSOLE, "17", "34"),
+                                  input=CONSOLE.input(entry + "\n"),
                                   capture_output=True, check=True,
                                   timeout=TIMEOUT).stdout
         answer_text = answered.decode(CONSOLE.encoding).replace("\r\n", "\n")
@@ -455,13 +462,24 @@ class AtTheConsole(unittest.TestCase):
         console.wait_for([BUSY])
         self.assertEqual(console.shown(), rendered(screen + BUSY))
         console.wait_for(lines(number(17).rstrip()))
-        # The answer's line fills the screen, in rows as Wine's console
-        # wraps it: a character a cell, the wide ones too.
+        # The answer's line fills the screen.
         answer_line = answer_text.split("\n")[1]
-        rows = [answer_line[at:at + COLUMNS]
-                for at in range(0, len(answer_line), COLUMNS)]
+        self.assertEqual(console.shown(), (wine_rows(answer_line)
+                                           + lines(number(17).rstrip()))[-ROWS:])
+
+    def test_sign_of_life_after_a_long_fraction(self):
+        # A fraction longer than what the work gathers before it writes
+        # comes before the work, its line end with the answer: the busy
+        # text goes on the next line all the same, and leaves no line
+        # behind.
+        console, _, answer_text = self.busy_entry(zeros=54_000)
+        fraction, answer_line, _ = answer_text.split("\n")
+        console.wait_for([BUSY])
         self.assertEqual(console.shown(),
-                         (rows + lines(number(17).rstrip()))[-ROWS:])
+                         (wine_rows(fraction) + [BUSY])[-ROWS:])
+        console.wait_for(lines(number(17).rstrip()))
+        self.assertEqual(console.shown(), (wine_rows(answer_line)
+                                           + lines(number(17).rstrip()))[-ROWS:])
 
     def test_ctrl_c_while_the_sign_of_life_shows(self):
         # The question comes back on a fresh line, the busy text gone, and
