@@ -199,10 +199,16 @@ class AtTheConsole(unittest.TestCase):
         prompt = number(2).lstrip("\n")
         steps = [("é".encode() + ENTER, BASES + "é\né は使えません\n\n" + BASES),
                  (b"2 3" + ENTER, BASES + "2 3\n" + number(2))]
-        for typed in ["あ", "１", "é", "1あ2"]:
-            steps.append((typed.encode() + ENTER, prompt + typed + "\n"
-                          + typed.lstrip("1")[0] + " は使えません\n"
-                          + number(2)))
+        # Wine's console sends each half of a surrogate pair to the
+        # terminal on its own, as it echoes the emoji itself: the terminal
+        # shows two replacement characters.
+        for typed, echoed, named in [("あ", "あ", "あ"), ("１", "１", "１"),
+                                     ("é", "é", "é"),
+                                     ("\U0001F600", "\ufffd\ufffd",
+                                      "\ufffd\ufffd"),
+                                     ("1あ2", "1あ2", "あ")]:
+            steps.append((typed.encode() + ENTER, prompt + echoed + "\n"
+                          + named + " は使えません\n" + number(2)))
         self.dialogue(*steps)
 
     def test_ctrl_c_drops_the_line_at_both_questions(self):
