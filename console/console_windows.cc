@@ -528,6 +528,11 @@ Typed ReadTypedLine(ReadChars read, void* source, Interrupt& interrupt,
   }
 }
 
+bool NeedsLineEnd(Typed result, bool at_console) {
+  const bool echoed = result == Typed::kLine || result == Typed::kDroppedLine;
+  return result != Typed::kLine && !(echoed && at_console);
+}
+
 std::size_t AppendWide(std::string_view bytes, bool more_follow, bool typed,
                        std::wstring& wide) {
   std::size_t pos = 0;
@@ -685,11 +690,7 @@ ConsoleRead ReadConsoleLine(Console& console, std::string_view prompt,
   if (!WriteConsole(console, prompt)) return ConsoleRead::kOutputFailed;
   std::wstring typed;
   const Typed result = ReadTyped(console, typed);
-  // The echo of Enter ends the line at the console, not in a file.
-  const bool echoed = result == Typed::kLine || result == Typed::kDroppedLine;
-  if (result != Typed::kLine &&
-      !(echoed && console.out != INVALID_HANDLE_VALUE)) {
-    // The question, or the report, comes on a line of its own.
+  if (NeedsLineEnd(result, console.out != INVALID_HANDLE_VALUE)) {
     if (!WriteConsole(console, texts::kLineEnd) && result != Typed::kFailed) {
       return ConsoleRead::kOutputFailed;
     }

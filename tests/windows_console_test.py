@@ -53,6 +53,23 @@ def wine_rows(line):
     return [line[at:at + COLUMNS] for at in range(0, len(line), COLUMNS)]
 
 
+def slow_entry(zeros):
+    """1/(17^zeros (17^14 - 1)) in base 17: its base 34 expansion has
+    `zeros` digits before 8,548,722 recurring ones."""
+    return "0" * zeros + "'" + "0" * 13 + "1"
+
+
+def answer_17_34(entry):
+    """The lines that answer `entry` from base 17 to 34, as the program
+    writes them into a pipe (the entry read from one: it may be longer than
+    a command line)."""
+    answered = subprocess.run(command(EXE, CONSOLE, "17", "34"),
+                              input=CONSOLE.input(entry + "\n"),
+                              capture_output=True, check=True,
+                              timeout=TIMEOUT).stdout
+    return answered.decode(CONSOLE.encoding).replace("\r\n", "\n")
+
+
 def windows_path(path):
     """`path` as a Windows program under Wine names it (Wine's drive Z: is /)."""
     return "Z:" + os.path.abspath(path).replace("/", "\\")
@@ -439,18 +456,14 @@ class AtTheConsole(unittest.TestCase):
         self.assert_modes_restored(console)
         self.assertEqual(console.shown()[-1], "status: 00000000")
 
-    def busy_entry(self, zeros=5, **kwargs):
+    def busy_entry(self, **kwargs):
         """Starts the dialogue and types an entry whose work keeps the child
-        silent for well over a second: 1/(17^zeros (17^14 - 1)) in base 34,
+        silent for well over a second: 1/(17^5 (17^14 - 1)) in base 34,
         whose 8,548,722 recurring digits come out of GMP's numbers in one go.
         Returns the console, the screen after Enter (at the console) and
         the answer's lines as the program writes them."""
-        entry = "0" * zeros + "'" + "0" * 13 + "1"
-        answered = subprocess.run(command(EXE, CONSOLE, "17", "34"),
-                                  input=CONSOLE.input(entry + "\n"),
-                                  capture_output=True, check=True,
-                                  timeout=TIMEOUT).stdout
-        answer_text = answered.decode(CONSOLE.encoding).replace("\r\n", "\n")
+        entry = slow_entry(5)
+        answer_text = answer_17_34(entry)
         console = self.start(**kwargs)
         console.wait_for_console()
         console.type(b"17 34" + ENTER)
@@ -477,9 +490,13 @@ class AtTheConsole(unittest.TestCase):
         # A fraction longer than what the work gathers before it writes
         # comes before the work, its line end with the answer: the busy
         # text goes on the next line all the same, and leaves no line
-        # behind.
-        console, _, answer_text = self.busy_entry(zeros=54_000)
-        fraction, answer_line, _ = answer_text.split("\n")
+        # behind; after an answer that has filled the console's whole
+        # buffer, so that the line end scrolls it.
+        console, _, _ = self.busy_entry()
+        console.wait_for(lines(number(17).rstrip()))
+        entry = slow_entry(54_000)
+        fraction, answer_line, _ = answer_17_34(entry).split("\n")
+        console.type(entry.encode() + ENTER)
         console.wait_for([BUSY])
         self.assertEqual(console.shown(),
                          (wine_rows(fraction) + [BUSY])[-ROWS:])
