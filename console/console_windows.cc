@@ -392,19 +392,31 @@ void Feed(HANDLE in, std::string_view request) {
 // The busy text at a console, on a line of its own.
 struct Busy {
   bool shown = false;
-  COORD at = {};  // where it starts
+  COORD at = {};  // where the cursor was before it
 };
 
-bool ShowBusy(Console& console, std::string_view busy, Busy& shown) {
+// Shows `busy` on a line of its own. In the middle of a line (the work's
+// output may stop there) it goes on the next one, and the line end that
+// takes it there is taken away with it.
+bool ShowBusy(Console& console, std::string_view busy, bool line_start,
+              Busy& shown) {
   CONSOLE_SCREEN_BUFFER_INFO info;
   if (GetConsoleScreenBufferInfo(console.out, &info) == 0) return true;
   shown.at = info.dwCursorPosition;
   shown.shown = true;
+  if (line_start) return WriteConsole(console, busy);
+  if (!WriteConsole(console, texts::kLineEnd)) return false;
+  // At the last row the line end scrolls the screen: the row left is the
+  // one above the cursor, wherever that now is.
+  if (GetConsoleScreenBufferInfo(console.out, &info) != 0 &&
+      info.dwCursorPosition.Y > 0) {
+    shown.at.Y = static_cast<SHORT>(info.dwCursorPosition.Y - 1);
+  }
   return WriteConsole(console, busy);
 }
 
-// Blanks the cells the busy text took and puts the cursor back where it
-// began.
+// Blanks the cells from where the cursor was before the busy text to where
+// it is, and puts the cursor back.
 bool HideBusy(Console& console, Busy& shown) {
   if (!shown.shown) return true;
   shown.shown = false;
@@ -450,9 +462,9 @@ WorkEnd Relay(Console& console, const Child& child, std::string_view busy) {
       break;  // the child has ended
     }
     if (available == 0) {
-      if (!shown.shown && line_start && console.out != INVALID_HANDLE_VALUE &&
+      if (!shown.shown && console.out != INVALID_HANDLE_VALUE &&
           GetTickCount64() - quiet_since >= kBusyAfter &&
-          !ShowBusy(console, busy, shown)) {
+          !ShowBusy(console, busy, line_start, shown)) {
         return WorkEnd::kOutputFailed;
       }
       Sleep(kLook);
@@ -514,6 +526,11 @@ Typed ReadTypedLine(ReadChars read, void* source, Interrupt& interrupt,
       return dropped ? Typed::kDroppedLine : Typed::kLine;
     }
   }
+}
+
+bool NeedsLineEnd(Typed result, bool at_console) {
+  const bool echoed = result == Typed::kLine || result == Typed::kDroppedLine;
+  return result != Typed::kLine && !(echoed && at_console);
 }
 
 std::size_t AppendWide(std::string_view bytes, bool more_follow, bool typed,
@@ -673,11 +690,7 @@ ConsoleRead ReadConsoleLine(Console& console, std::string_view prompt,
   if (!WriteConsole(console, prompt)) return ConsoleRead::kOutputFailed;
   std::wstring typed;
   const Typed result = ReadTyped(console, typed);
-  // The echo of Enter ends the line at the console, not in a file.
-  const bool echoed = result == Typed::kLine || result == Typed::kDroppedLine;
-  if (result != Typed::kLine &&
-      !(echoed && console.out != INVALID_HANDLE_VALUE)) {
-    // The question, or the report, comes on a line of its own.
+  if (NeedsLineEnd(result, console.out != INVALID_HANDLE_VALUE)) {
     if (!WriteConsole(console, texts::kLineEnd) && result != Typed::kFailed) {
       return ConsoleRead::kOutputFailed;
     }

@@ -60,6 +60,12 @@ enum class Typed {
 Typed ReadTypedLine(ReadChars read, void* source, Interrupt& interrupt,
                     std::wstring& typed, std::uint32_t& error);
 
+// Whether a line end must follow a read that ended as `result`, so that the
+// next question, or a report, starts a line of its own. At the console
+// (`at_console`) the echo of Enter has ended the line already; in a file
+// nothing has.
+bool NeedsLineEnd(Typed result, bool at_console);
+
 }  // namespace numerica
 
 #endif  // NUMERICA_CONSOLE_CONSOLE_WINDOWS_H_

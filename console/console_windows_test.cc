@@ -257,5 +257,25 @@ TEST(ReadTypedLine, DropsALineCutByCtrlCWhole) {
   }
 }
 
+TEST(NeedsLineEnd, EndsEveryLineThatNoEchoEnded) {
+  const struct {
+    Typed result;
+    bool at_console;
+    bool needed;
+  } cases[] = {
+      {Typed::kLine, true, false},        {Typed::kLine, false, false},
+      {Typed::kDroppedLine, true, false},  // Enter's echo ended it
+      {Typed::kDroppedLine, false, true},  // the prompt's line, in a file
+      {Typed::kDropped, true, true},       // Ctrl-C before Enter
+      {Typed::kDropped, false, true},     {Typed::kEnd, true, true},
+      {Typed::kEnd, false, true},         {Typed::kFailed, true, true},
+      {Typed::kFailed, false, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(NeedsLineEnd(c.result, c.at_console), c.needed)
+        << static_cast<int>(c.result) << " " << c.at_console;
+  }
+}
+
 }  // namespace
 }  // namespace numerica

@@ -1,10 +1,10 @@
 // Starts a program at this console as a parent may: with the console's line
 // input (and with it echo) switched off, or with standard handles that the
 // console cannot serve (its screen as standard input, its keyboard as
-// standard output), when asked. Writes the console's modes before and after
-// the program, and its exit status, one line each, for a test to compare;
-// the line after the program starts on a line of its own, whatever the
-// program left.
+// standard output), when asked; standard input may be a pipe, passed on.
+// Writes the console's modes before and after the program, and its exit
+// status, one line each, for a test to compare; the line after the program
+// starts on a line of its own, whatever the program left.
 //
 // Usage: console_parent.exe [--no-line-input] [--read-screen]
 //                           [--write-keyboard] PROGRAM [ARGUMENTS...]
@@ -54,10 +54,15 @@ int wmain(int argc, wchar_t** argv) {
   if (first >= argc) return 2;
   const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
   const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  // The console's keyboard, whatever standard input is.
+  const HANDLE keyboard = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
   DWORD found = 0;
-  if (GetConsoleMode(in, &found) == 0) return 2;
+  if (GetConsoleMode(keyboard, &found) == 0) return 2;
   if (no_line_input) {
-    (void)SetConsoleMode(in, found & ~(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT));
+    (void)SetConsoleMode(keyboard,
+                         found & ~(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT));
   }
   (void)SetConsoleCtrlHandler(Ignore, TRUE);
   std::wstring command;
@@ -67,12 +72,12 @@ int wmain(int argc, wchar_t** argv) {
     command += argv[i];
     command += L'"';
   }
-  PutModes("before", in, out);
+  PutModes("before", keyboard, out);
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = Inherited(read_screen ? out : in);
-  startup.hStdOutput = Inherited(write_keyboard ? in : out);
+  startup.hStdOutput = Inherited(write_keyboard ? keyboard : out);
   startup.hStdError = Inherited(GetStdHandle(STD_ERROR_HANDLE));
   PROCESS_INFORMATION process = {};
   if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0,
@@ -82,8 +87,8 @@ int wmain(int argc, wchar_t** argv) {
   (void)WaitForSingleObject(process.hProcess, INFINITE);
   DWORD status = 0;
   (void)GetExitCodeProcess(process.hProcess, &status);
-  PutModes("\nafter", in, out);
+  PutModes("\nafter", keyboard, out);
   std::printf("status: %08lx\n", status);
-  (void)SetConsoleMode(in, found);
+  (void)SetConsoleMode(keyboard, found);
   return 0;
 }

@@ -47,6 +47,29 @@ def rendered(text):
     return shown
 
 
+def wine_rows(line):
+    """The rows of a long `line` as Wine's console wraps it: a character a
+    cell, the wide ones too."""
+    return [line[at:at + COLUMNS] for at in range(0, len(line), COLUMNS)]
+
+
+def slow_entry(zeros):
+    """1/(17^zeros (17^14 - 1)) in base 17: its base 34 expansion has
+    `zeros` digits before 8,548,722 recurring ones."""
+    return "0" * zeros + "'" + "0" * 13 + "1"
+
+
+def answer_17_34(entry):
+    """The lines that answer `entry` from base 17 to 34, as the program
+    writes them into a pipe (the entry read from one: it may be longer than
+    a command line)."""
+    answered = subprocess.run(command(EXE, CONSOLE, "17", "34"),
+                              input=CONSOLE.input(entry + "\n"),
+                              capture_output=True, check=True,
+                              timeout=TIMEOUT).stdout
+    return answered.decode(CONSOLE.encoding).replace("\r\n", "\n")
+
+
 def windows_path(path):
     """`path` as a Windows program under Wine names it (Wine's drive Z: is /)."""
     return "Z:" + os.path.abspath(path).replace("/", "\\")
@@ -193,10 +216,16 @@ class AtTheConsole(unittest.TestCase):
         prompt = number(2).lstrip("\n")
         steps = [("é".encode() + ENTER, BASES + "é\né は使えません\n\n" + BASES),
                  (b"2 3" + ENTER, BASES + "2 3\n" + number(2))]
-        for typed in ["あ", "１", "é", "1あ2"]:
-            steps.append((typed.encode() + ENTER, prompt + typed + "\n"
-                          + typed.lstrip("1")[0] + " は使えません\n"
-                          + number(2)))
+        # Wine's console sends each half of a surrogate pair to the
+        # terminal on its own, as it echoes the emoji itself: the terminal
+        # shows two replacement characters.
+        for typed, echoed, named in [("あ", "あ", "あ"), ("１", "１", "１"),
+                                     ("é", "é", "é"),
+                                     ("\U0001F600", "\ufffd\ufffd",
+                                      "\ufffd\ufffd"),
+                                     ("1あ2", "1あ2", "あ")]:
+            steps.append((typed.encode() + ENTER, prompt + echoed + "\n"
+                          + named + " は使えません\n" + number(2)))
         self.dialogue(*steps)
 
     def test_ctrl_c_drops_the_line_at_both_questions(self):
@@ -278,6 +307,14 @@ class AtTheConsole(unittest.TestCase):
         self.assertEqual(console.finish(), 2)
         self.assertEqual(console.shown(), [
             "numerica: 不明な引数です: --bogusあé（使い方は numerica --help で表示します）"])
+
+    def test_one_shot_names_a_typed_character_as_itself(self):
+        # Full-width １ is a character of code page 932, é is not; each is
+        # named as given, among the answers.
+        console = self.start("10", "2", "１", "5", "é")
+        self.assertEqual(console.finish(), 1)
+        self.assertEqual(console.shown(), lines(
+            "１ は使えません\n1/2\n2進法では 0.1\né は使えません"))
 
     def test_help(self):
         for argument in ["--help", "/?"]:
@@ -419,15 +456,100 @@ class AtTheConsole(unittest.TestCase):
         self.assert_modes_restored(console)
         self.assertEqual(console.shown()[-1], "status: 00000000")
 
+    def busy_entry(self, **kwargs):
+        """Starts the dialogue and types an entry whose work keeps the child
+        silent for well over a second: 1/(17^5 (17^14 - 1)) in base 34,
+        whose 8,548,722 recurring digits come out of GMP's numbers in one go.
+        Returns the console, the screen after Enter (at the console) and
+        the answer's lines as the program writes them."""
+        entry = slow_entry(5)
+        answer_text = answer_17_34(entry)
+        console = self.start(**kwargs)
+        console.wait_for_console()
+        console.type(b"17 34" + ENTER)
+        if "stdout" not in kwargs:
+            console.wait_for([number(17).strip()])
+        console.type(entry.encode() + ENTER)
+        return console, (TITLE + BASES + "17 34\n" + number(17) + entry
+                         + "\n"), answer_text
+
+    def test_sign_of_life_while_working(self):
+        # The busy text on a line of its own while the child is silent, then
+        # gone without a trace: the final screen is the one that never had
+        # it.
+        console, screen, answer_text = self.busy_entry()
+        console.wait_for([BUSY])
+        self.assertEqual(console.shown(), rendered(screen + BUSY))
+        console.wait_for(lines(number(17).rstrip()))
+        # The answer's line fills the screen.
+        answer_line = answer_text.split("\n")[1]
+        self.assertEqual(console.shown(), (wine_rows(answer_line)
+                                           + lines(number(17).rstrip()))[-ROWS:])
+
+    def test_sign_of_life_after_a_long_fraction(self):
+        # A fraction longer than what the work gathers before it writes
+        # comes before the work, its line end with the answer: the busy
+        # text goes on the next line all the same, and leaves no line
+        # behind; after an answer that has filled the console's whole
+        # buffer, so that the line end scrolls it.
+        console, _, _ = self.busy_entry()
+        console.wait_for(lines(number(17).rstrip()))
+        entry = slow_entry(54_000)
+        fraction, answer_line, _ = answer_17_34(entry).split("\n")
+        console.type(entry.encode() + ENTER)
+        console.wait_for([BUSY])
+        self.assertEqual(console.shown(),
+                         (wine_rows(fraction) + [BUSY])[-ROWS:])
+        console.wait_for(lines(number(17).rstrip()))
+        self.assertEqual(console.shown(), (wine_rows(answer_line)
+                                           + lines(number(17).rstrip()))[-ROWS:])
+
+    def test_ctrl_c_while_the_sign_of_life_shows(self):
+        # The question comes back on a fresh line, the busy text gone, and
+        # the next entry is answered.
+        console, screen, _ = self.busy_entry()
+        console.wait_for([BUSY])
+        pressed = time.monotonic()
+        console.type(CTRL_C)
+        console.wait_for(lines(number(17).rstrip()))
+        print(f"Ctrl-C at the sign of life to the question: "
+              f"{time.monotonic() - pressed:.3f} s", file=sys.stderr)
+        screen += number(17)
+        self.assertEqual(console.shown(), rendered(screen))
+        console.type(b"1" + ENTER)
+        more = answer(34, "1/17", "2") + number(17)
+        console.wait_for(lines(more.rstrip()))
+        self.assertEqual(console.shown(), rendered(screen + "1\n" + more))
+
+    def test_sign_of_life_never_in_a_file(self):
+        with tempfile.TemporaryFile() as file:
+            console, _, answer_text = self.busy_entry(stdout=file)
+            console.type(ENTER + b"0 0" + ENTER)
+            self.assertEqual(console.finish(), 0)
+            file.seek(0)
+            written = file.read()
+        self.assertEqual(written, CONSOLE.output(
+            TITLE + BASES + number(17) + answer_text + number(17) + "\n"
+            + BASES))
+
     def test_failed_console_read_and_write(self):
         # The console's screen as standard input cannot be read, its keyboard
-        # as standard output cannot be written: each failure is reported
-        # with Windows' own words.
-        for option, text in [("--read-screen", "numerica: 入力を読めません: "),
-                             ("--write-keyboard",
-                              "numerica: 出力に書き込めません: ")]:
-            with self.subTest(option):
-                console = self.start(PARENT, option, windows_path(EXE))
+        # as standard output cannot be written, with the entries typed or
+        # piped: each failure is reported with Windows' own words.
+        for option, piped, text in [
+                ("--read-screen", False, "numerica: 入力を読めません: "),
+                ("--write-keyboard", False, "numerica: 出力に書き込めません: "),
+                ("--write-keyboard", True, "numerica: 出力に書き込めません: ")]:
+            with self.subTest(option=option, piped=piped):
+                stdin = None
+                if piped:
+                    reader, writer = os.pipe()
+                    os.write(writer, CONSOLE.input("10 3\n5\n"))
+                    os.close(writer)
+                    stdin = os.fdopen(reader, "rb")
+                    self.addCleanup(stdin.close)
+                console = self.start(PARENT, option, windows_path(EXE),
+                                     stdin=stdin)
                 self.assertEqual(console.finish(), 0)  # the parent's
                 shown = console.shown()
                 # Windows' words, on one line: the line end that
