@@ -478,8 +478,9 @@ class AtTheConsole(unittest.TestCase):
         # gone without a trace: the final screen is the one that never had
         # it.
         console, screen, answer_text = self.busy_entry()
+        fraction = answer_text.split("\n")[0]  # shown before the work
         console.wait_for([BUSY])
-        self.assertEqual(console.shown(), rendered(screen + BUSY))
+        self.assertEqual(console.shown(), rendered(screen + fraction + "\n" + BUSY))
         console.wait_for(lines(number(17).rstrip()))
         # The answer's line fills the screen.
         answer_line = answer_text.split("\n")[1]
@@ -507,14 +508,15 @@ class AtTheConsole(unittest.TestCase):
     def test_ctrl_c_while_the_sign_of_life_shows(self):
         # The question comes back on a fresh line, the busy text gone, and
         # the next entry is answered.
-        console, screen, _ = self.busy_entry()
+        console, screen, answer_text = self.busy_entry()
         console.wait_for([BUSY])
         pressed = time.monotonic()
         console.type(CTRL_C)
         console.wait_for(lines(number(17).rstrip()))
         print(f"Ctrl-C at the sign of life to the question: "
               f"{time.monotonic() - pressed:.3f} s", file=sys.stderr)
-        screen += number(17)
+        # The fraction was shown before the work; nothing after it stays.
+        screen += answer_text.split("\n")[0] + "\n" + number(17)
         self.assertEqual(console.shown(), rendered(screen))
         console.type(b"1" + ENTER)
         more = answer(34, "1/17", "2") + number(17)
