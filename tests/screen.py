@@ -51,13 +51,17 @@ class Terminal:
     terminal, in the terminal's ordinary mode. The standard streams not given
     as arguments are the terminal."""
 
-    def __init__(self, command, console, stdin=None, stdout=None, stderr=None):
+    def __init__(self, command, console, stdin=None, stdout=None, stderr=None,
+                 env=None):
         self.console = console
         self.controller, terminal = pty.openpty()
         fcntl.ioctl(terminal, termios.TIOCSWINSZ,
                     struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
         self.modes_before = termios.tcgetattr(terminal)
-        env = dict(os.environ, TERM="xterm", LANG="C", LC_ALL="C")
+        # `env` adds to the environment; None takes a variable away.
+        env = {name: value for name, value in dict(
+            os.environ, TERM="xterm", LANG="C", LC_ALL="C", **(env or {})
+        ).items() if value is not None}
 
         def take_terminal():
             for fd in (0, 1, 2):

@@ -9,8 +9,10 @@ Usage: terminal_test.py path/to/numerica [--shift-jis]
 """
 import os
 import random
+import shutil
 import signal
 import sys
+import tempfile
 import termios
 import unittest
 
@@ -154,10 +156,66 @@ def sessions():
 
 
 class AtTheTerminal(unittest.TestCase):
-    def terminal(self):
-        t = Terminal(command(EXE, CONSOLE), CONSOLE)
+    def setUp(self):
+        # Histories and settings in a home of the test's own, never the
+        # real one; none kept unless a test says where.
+        home = tempfile.TemporaryDirectory()
+        self.addCleanup(home.cleanup)
+        self.home = home.name
+        self.env = {"HOME": self.home, "XDG_STATE_HOME": None,
+                    "NUMERICA_HISTORY": ""}
+
+    def terminal(self, **env):
+        t = Terminal(command(EXE, CONSOLE), CONSOLE, env=dict(self.env, **env))
         self.addCleanup(t.close)
         return t
+
+    def run_session(self, steps, **env):
+        """Types `steps` as test_sessions does; the last ends the program."""
+        t = self.terminal(**env)
+        shown = TITLE + BASES
+        t.shows(shown)
+        for keys, more in steps:
+            t.ready()
+            t.type(keys)
+            shown += more
+            t.shows(shown)
+        self.assertEqual(t.finish(), 0)
+
+    def test_history_across_runs(self):
+        state = os.path.join(self.home, "state")
+        first = [("10 3" + ENTER, "10 3\n" + ASK),
+                 ("5" + ENTER, TERNARY_HALF),
+                 (ENTER, "\n\n" + BASES),
+                 ("0 0" + ENTER, "0 0\n")]
+        # The last base line of the first run is the one that ended it.
+        again = [(UP + UP + ENTER, "10 3\n" + ASK),
+                 (UP + ENTER, TERNARY_HALF),
+                 (CTRL_D, LEAVE)]
+        forgotten = [(UP + ENTER, "\n"), (CTRL_D, "^D\n")]
+        default = os.path.join(self.home, ".local", "state", "numerica")
+        for name, env, second, where in [
+                ("under XDG_STATE_HOME", {"XDG_STATE_HOME": state,
+                                          "NUMERICA_HISTORY": None},
+                 again, os.path.join(state, "numerica")),
+                ("under ~/.local/state", {"NUMERICA_HISTORY": None},
+                 again, default),
+                ("in NUMERICA_HISTORY", {"XDG_STATE_HOME": self.home,
+                                         "NUMERICA_HISTORY": state},
+                 again, state),
+                ("NUMERICA_HISTORY set empty",
+                 {"XDG_STATE_HOME": state}, forgotten, None),
+        ]:
+            with self.subTest(name):
+                shutil.rmtree(state, ignore_errors=True)
+                shutil.rmtree(default, ignore_errors=True)
+                self.run_session(first, **env)
+                self.run_session(second, **env)
+                if where is not None:
+                    self.assertEqual(sorted(os.listdir(where)),
+                                     ["bases_history", "numbers_history"])
+                else:
+                    self.assertFalse(os.path.exists(state))
 
     def test_sessions(self):
         for name, steps in sessions():
