@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "dialogue/texts.h"
@@ -23,7 +25,9 @@ TEST(RunDialogue, ReportsOutputThatCannotBeWritten) {
   std::rewind(err);
   char message[256] = {};
   ASSERT_NE(std::fgets(message, sizeof message, err), nullptr);
-  EXPECT_NE(std::string(message).find("numerica: "), std::string::npos);
+  EXPECT_EQ(std::string(message), std::string(texts::kOutputFailed) +
+                                      std::strerror(ENOSPC) +
+                                      std::string(texts::kLineEnd));
   (void)std::fclose(in);
   (void)std::fclose(out);
   (void)std::fclose(err);

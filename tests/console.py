@@ -45,6 +45,9 @@ class Console:
         # The system's words for a write to a full device (/dev/full): the
         # C library's, or Windows' own as Wine words them.
         self.disk_full = "Disk full." if runner else "No space left on device"
+        # ... and for a write to a standard output that was closed.
+        self.bad_handle = "Invalid handle." if runner else \
+            "Bad file descriptor"
 
     def output(self, *pieces):
         """Bytes the program writes: text pieces rendered, bytes as they are."""

@@ -244,15 +244,17 @@ class Dialogue(unittest.TestCase):
                     feeder.join()
                 err.seek(0)
                 message = err.read()
-                self.assertEqual(process.returncode, 1)
-                self.assertTrue(message.startswith(b"numerica: "), message)
+                self.assertEqual((message, process.returncode), (
+                    CONSOLE.output("numerica: 出力に書き込めません: ",
+                                   CONSOLE.disk_full, "\n"), 1))
 
     def test_standard_output_closed(self):
         result = subprocess.run(EXE, input=CONSOLE.input("10 3\n5\n\n0 0\n"),
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                                 preexec_fn=lambda: os.close(1), timeout=60)
-        self.assertEqual(result.returncode, 1)
-        self.assertTrue(result.stderr.startswith(b"numerica: "), result.stderr)
+        self.assertEqual((result.stderr, result.returncode), (
+            CONSOLE.output("numerica: 出力に書き込めません: ",
+                           CONSOLE.bad_handle, "\n"), 1))
 
     def test_reader_gone(self):
         # Enough answers to fill the pipe after its reader has left.
