@@ -555,8 +555,10 @@ void SetUpEditor(Console& console) {
                nullptr);
   (void)el_set(editor, EL_SETTY, "-x", "-icrnl", "-inlcr", "-igncr", "+noflsh",
                "-icanon", "-echo", "-iexten", "+isig", nullptr);
-  (void)el_set(editor, EL_ADDFN, "numerica-redisplay", "", Redisplay);
-  (void)el_set(editor, EL_ADDFN, "numerica-nothing", "", Nothing);
+  // The wide form keeps the names as given; the narrow one copies them and
+  // never frees the copies.
+  (void)el_wset(editor, EL_ADDFN, L"numerica-redisplay", L"", Redisplay);
+  (void)el_wset(editor, EL_ADDFN, L"numerica-nothing", L"", Nothing);
   (void)el_wset(editor, EL_BIND, kRedisplayKeys.data(), L"numerica-redisplay",
                 nullptr);
   // A paste's marks: the text between them is keys like any others.
