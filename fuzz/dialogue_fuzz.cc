@@ -190,6 +190,7 @@ std::string Contents(std::FILE* file, char*& written, std::size_t& size) {
 // RunProgram with `argv` (the program's name first) and `input` on stdin.
 Run RunWith(const std::vector<std::string>& argv, std::string input) {
   std::vector<const char*> pointers;
+  pointers.reserve(argv.size());
   for (const std::string& argument : argv) pointers.push_back(argument.c_str());
   std::FILE* in = input.empty() ? std::fopen("/dev/null", "r")
                                 : fmemopen(input.data(), input.size(), "r");
@@ -256,7 +257,12 @@ void CheckOneShotForms(std::string_view input) {
                        rest.find_first_of(std::string_view("\r\x1a\0", 3)) ==
                            std::string_view::npos;
   std::size_t entries = 0;
-  for (std::size_t pos = 0; pos < rest.size();) {
+  // Standard input skips a byte order mark at its start; arguments have none.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  const std::size_t start = texts::kUtf8 && rest.starts_with(kByteOrderMark)
+                                ? kByteOrderMark.size()
+                                : 0;
+  for (std::size_t pos = start; pos < rest.size();) {
     const std::size_t end = std::min(rest.find('\n', pos), rest.size());
     argv.emplace_back(rest.substr(pos, end - pos));
     entries += argv.back().c_str()[0] != '\0' ? 1 : 0;
