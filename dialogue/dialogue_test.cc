@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +15,23 @@
 
 namespace numerica {
 namespace {
+
+// The system's words for a write to a full device.
+std::string DiskFull() {
+#ifdef _WIN32
+  char* text = nullptr;
+  (void)FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+          FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, ERROR_DISK_FULL, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string words(text != nullptr ? text : "");
+  (void)LocalFree(text);
+  while (!words.empty() && words.back() <= ' ') words.pop_back();
+  return words;
+#else
+  return std::strerror(ENOSPC);
+#endif
+}
 
 // Runs the dialogue with output into a file that cannot take it.
 TEST(RunDialogue, ReportsOutputThatCannotBeWritten) {
@@ -26,7 +47,7 @@ TEST(RunDialogue, ReportsOutputThatCannotBeWritten) {
   char message[256] = {};
   ASSERT_NE(std::fgets(message, sizeof message, err), nullptr);
   EXPECT_EQ(std::string(message), std::string(texts::kOutputFailed) +
-                                      std::strerror(ENOSPC) +
+                                      DiskFull() +
                                       std::string(texts::kLineEnd));
   (void)std::fclose(in);
   (void)std::fclose(out);
