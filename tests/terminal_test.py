@@ -74,6 +74,10 @@ def sessions():
             ("5" + ENTER, TERNARY_HALF),
             (CTRL_D, LEAVE)]),
         ("Ctrl-D at the base question", [(CTRL_D, "^D\n")]),
+        # A single-byte katakana of CP932 is named whole, on either console.
+        ("a half-width katakana among the bases", [
+            ("ｱ 3" + ENTER, "ｱ 3\nｱ は使えません\n\n" + BASES),
+            (CTRL_D, "^D\n")]),
         # The sign of life comes after a second of work and leaves no trace;
         # the keys typed meanwhile wait, unechoed, for the next question.
         ("Ctrl-C stops the work of an entry", [
