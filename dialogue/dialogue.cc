@@ -165,14 +165,6 @@ bool AskBases(Session& s) {
   return false;
 }
 
-// The last word: if standard error fails too, there is no one left to tell.
-void Report(std::FILE* err, std::string_view text, std::string_view reason) {
-  std::string ignored;
-  (void)WriteText(err, text, ignored);
-  (void)WriteTyped(err, reason, ignored);
-  (void)WriteText(err, texts::kLineEnd, ignored);
-}
-
 }  // namespace
 
 int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err, bool terminal,
@@ -197,13 +189,13 @@ int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err, bool terminal,
     Flush(s.out);
   }
   if (!s.out.failure.empty()) {
-    Report(err, texts::kOutputFailed, s.out.failure);
+    ReportFailure(err, texts::kOutputFailed, s.out.failure);
     return 1;
   }
   const std::string& read_failure =
       s.in.failure.empty() ? s.read_failure : s.in.failure;
   if (!read_failure.empty()) {
-    Report(err, texts::kInputFailed, read_failure);
+    ReportFailure(err, texts::kInputFailed, read_failure);
     return 1;
   }
   return 0;
