@@ -555,6 +555,13 @@ void SetUpEditor(Console& console) {
                nullptr);
   (void)el_set(editor, EL_SETTY, "-x", "-icrnl", "-inlcr", "-igncr", "+noflsh",
                "-icanon", "-echo", "-iexten", "+isig", nullptr);
+  // The rest of a row is written again rather than shifted with the
+  // terminal's insert and delete: libedit's shifting loses count of the
+  // columns when a double-width character moves to another row.
+  for (const char* capability :
+       {"im", "ic", "IC", "ei", "dc", "DC", "dm", "ed"}) {
+    (void)el_set(editor, EL_SETTC, capability, "", nullptr);
+  }
   // The wide form keeps the names as given; the narrow one copies them and
   // never frees the copies.
   (void)el_wset(editor, EL_ADDFN, L"numerica-redisplay", L"", Redisplay);

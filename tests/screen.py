@@ -59,9 +59,9 @@ class Terminal:
                     struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
         self.modes_before = termios.tcgetattr(terminal)
         # `env` adds to the environment; None takes a variable away.
-        env = {name: value for name, value in dict(
-            os.environ, TERM="xterm", LANG="C", LC_ALL="C", **(env or {})
-        ).items() if value is not None}
+        env = {name: value for name, value in {
+            **os.environ, "TERM": "xterm", "LANG": "C", "LC_ALL": "C",
+            **(env or {})}.items() if value is not None}
 
         def take_terminal():
             for fd in (0, 1, 2):
