@@ -22,7 +22,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -96,7 +98,11 @@ struct Console {
   std::string history_dir;     // where the histories are kept; empty if not
   std::string prompt;          // what the editor shows, until the next read
   int failure = 0;             // errno of the last failed read or write
-  sigset_t waiting{};          // the signal mask while the program waits
+  // The terminal cannot move the cursor up (TERM unset or dumb), so libedit
+  // cannot redraw a line that wraps: the terminal's own line editing takes
+  // the lines instead.
+  bool plain = false;
+  sigset_t waiting{};  // the signal mask while the program waits
   struct sigaction found_actions[std::size(kSessionSignals)] = {};
   // Keys read from the terminal and not yet handed to the editor.
   std::wstring keys;
@@ -370,7 +376,7 @@ int TakeKeys(Console& console) {
     }
     if (resized != 0) {
       resized = 0;
-      Redraw(console);
+      if (!console.plain) Redraw(console);
     }
     pollfd input{fileno(console.in), POLLIN, 0};
     if (ppoll(&input, 1, nullptr, &console.waiting) < 0) {
@@ -542,6 +548,29 @@ void GiveSignalsBack(Console& console) {
   (void)sigprocmask(SIG_UNBLOCK, &blocked, nullptr);
 }
 
+bool CanMoveUp(EditLine* editor) {
+  for (const char* capability : {"up", "UP"}) {
+    const char* sequence = nullptr;
+    if (el_get(editor, EL_GETTC, capability, &sequence) == 0 &&
+        sequence != nullptr && *sequence != '\0') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A plain terminal's modes for the whole session: keys as typed, unechoed,
+// Ctrl-C delivered, typed input never flushed, as in the editor's mode.
+void SetPlainModes(Console& console) {
+  termios modes = found_modes;
+  modes.c_lflag &= ~(ICANON | ECHO | IEXTEN);
+  modes.c_lflag |= ISIG | NOFLSH;
+  modes.c_iflag &= ~(ICRNL | INLCR | IGNCR);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  (void)tcsetattr(fileno(console.in), TCSADRAIN, &modes);
+}
+
 void SetUpEditor(Console& console) {
   EditLine* editor = console.editor;
   (void)el_set(editor, EL_CLIENTDATA, &console);
@@ -603,6 +632,8 @@ Console* OpenConsole(std::FILE* in, std::FILE* out) {
   }
   TakeSignals(*console);
   SetUpEditor(*console);
+  console->plain = !CanMoveUp(console->editor);
+  if (console->plain) SetPlainModes(*console);
   console->history_dir = HistoryDirectory();
   LoadHistories(*console);
   return console;
@@ -626,10 +657,96 @@ void CloseConsole(Console* console) {
   delete console;
 }
 
+namespace {
+
+void Remember(History* history, std::string_view utf8) {
+  if (utf8.empty()) return;
+  HistEvent event;
+  (void)::history(history, &event, H_ENTER, std::string(utf8).c_str());
+}
+
+// `c` in UTF-8, the editor's encoding.
+std::string Utf8(wchar_t c) {
+  char utf8[MB_LEN_MAX];
+  std::mbstate_t state{};
+  const std::size_t size = std::wcrtomb(utf8, c, &state);
+  if (size == static_cast<std::size_t>(-1)) return {};
+  return std::string(utf8, size);
+}
+
+// Takes the last character of `line` off the screen: back over its columns,
+// blanks, and back again. A plain terminal goes back within a row only, as
+// its own line editing does.
+void Erase(Console& console, std::wstring& line) {
+  const int width = std::max(wcwidth(line.back()), 1);
+  line.pop_back();
+  const std::string back(static_cast<std::size_t>(width), '\b');
+  (void)WriteConsole(console, back + std::string(back.size(), ' ') + back);
+}
+
+// A line typed at a plain terminal, echoed as it is typed: Backspace, Ctrl-W
+// and Ctrl-U take back characters from its end; Ctrl-C drops it; Ctrl-D on
+// an empty line ends the input. Other keys that are no text, and escape
+// sequences, are passed over.
+ConsoleRead ReadPlainLine(Console& console, std::string_view prompt,
+                          History* history, std::string& line) {
+  (void)WriteConsole(console, prompt);
+  std::wstring typed;
+  for (;;) {
+    if (console.keys_taken == console.keys.size()) {
+      console.keys.clear();
+      console.keys_taken = 0;
+      const int got = TakeKeys(console);
+      if (got == 0 || (got < 0 && errno != EINTR)) {
+        const int error = errno;
+        NewLine(console);
+        if (got == 0) return ConsoleRead::kEnd;
+        console.failure = error;
+        return ConsoleRead::kInputFailed;
+      }
+      if (got < 0) {
+        interrupted = 0;
+        NewLine(console);
+        return ConsoleRead::kCancelled;
+      }
+    }
+    const wchar_t c = console.keys[console.keys_taken++];
+    const bool in_sequence = console.sequence != 0;
+    Follow(console, c);
+    if (in_sequence || console.sequence != 0) continue;
+    if (c == L'\r' || c == L'\n') break;
+    if (c == 0x04 && typed.empty()) {
+      NewLine(console);
+      return ConsoleRead::kEnd;
+    }
+    if ((c == 0x7F || c == 0x08) && !typed.empty()) Erase(console, typed);
+    if (c == 0x17) {  // Ctrl-W: the blanks before the word, then the word
+      while (!typed.empty() && typed.back() == L' ') Erase(console, typed);
+      while (!typed.empty() && typed.back() != L' ') Erase(console, typed);
+    }
+    if (c == 0x15) {  // Ctrl-U
+      while (!typed.empty()) Erase(console, typed);
+    }
+    if (IsText(c)) {
+      typed.push_back(c);
+      (void)WriteConsole(console, FromEditor(console, Utf8(c)));
+    }
+  }
+  NewLine(console);
+  std::string utf8;
+  for (const wchar_t c : typed) utf8 += Utf8(c);
+  Remember(history, utf8);
+  line = FromEditor(console, utf8);
+  return ConsoleRead::kLine;
+}
+
+}  // namespace
+
 ConsoleRead ReadConsoleLine(Console& console, std::string_view prompt,
                             Question question, std::string& line) {
-  console.prompt = ToUtf8(console, prompt);
   History* history = console.histories[static_cast<int>(question)];
+  if (console.plain) return ReadPlainLine(console, prompt, history, line);
+  console.prompt = ToUtf8(console, prompt);
   (void)el_set(console.editor, EL_HIST, ::history, history);
   resized = 0;  // the editor measures the window as it starts
   constexpr std::string_view kPasteMarks = "\033[?2004h";
@@ -641,10 +758,7 @@ ConsoleRead ReadConsoleLine(Console& console, std::string_view prompt,
   if (typed != nullptr && count > 0) {
     std::string_view text(typed, static_cast<std::size_t>(count));
     if (text.back() == '\n') text.remove_suffix(1);
-    if (!text.empty()) {
-      HistEvent event;
-      (void)::history(history, &event, H_ENTER, std::string(text).c_str());
-    }
+    Remember(history, text);
     line = FromEditor(console, text);
     return ConsoleRead::kLine;
   }

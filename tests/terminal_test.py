@@ -15,6 +15,7 @@ import sys
 import tempfile
 import termios
 import unittest
+from fractions import Fraction
 
 from console import BASES, TITLE, command, from_args, number
 from screen import TIMEOUT, Terminal
@@ -239,6 +240,28 @@ class AtTheTerminal(unittest.TestCase):
                 self.assertEqual(t.finish(), 0)
                 t.shows(shown)
                 self.assertEqual(termios.tcgetattr(t.terminal), t.modes_before)
+
+    def test_a_terminal_that_cannot_move_the_cursor_up(self):
+        # TERM unset or dumb: a line is echoed as typed and taken back from
+        # its end only, so a line longer than a row never needs the cursor
+        # moved up, and the prompt is written once.
+        sevens = "7" * 177 + "5"  # the prompt and this wrap onto a second row
+        value = Fraction(int(sevens), 10 ** len(sevens))
+        steps = [
+            ("10 10" + ENTER, "10 10\n" + ASK),
+            ("7" * 180 + BACKSPACE * 3 + "5" + LEFT + HOME, sevens),
+            (ENTER, f"\n{value.numerator}/{value.denominator}"
+             + "\n10進法では 0." + sevens + "\n" + ASK),
+            ("1 2" + CTRL_W + CTRL_W + "あい" + BACKSPACE * 2 + "5", "5"),
+            (ENTER, "\n1/2\n10進法では 0.5\n" + ASK),
+            ("12" + CTRL_U + "3" + ENTER, "3\n3/10\n10進法では 0.3\n" + ASK),
+            ("123", "123"),
+            (CTRL_C, ASK),
+            (CTRL_D, "\n\n" + BASES + "\n"),
+        ]
+        for term in [None, "dumb"]:
+            with self.subTest(TERM=term):
+                self.run_session(steps, TERM=term)
 
     def test_a_terminal_that_hangs_up_during_an_answer(self):
         # As under nohup: the hangup does not end the program, and the
