@@ -103,7 +103,7 @@ class SilentWork(unittest.TestCase):
                     self.silence_shows(t, screen)
                 self.take(t, go, keys)
                 self.assertEqual(t.finish(), 0)
-                t.shows(last)
+                t.shows(last, timeout=0)  # all that it wrote is rendered
                 self.assertEqual(termios.tcgetattr(t.terminal), t.modes_before)
 
     @staticmethod
