@@ -49,10 +49,11 @@ def screen_of(text):
 class Terminal:
     """`command` on a new pseudo-terminal of ROWS x COLUMNS, its controlling
     terminal, in the terminal's ordinary mode. The standard streams not given
-    as arguments are the terminal."""
+    as arguments are the terminal; the descriptors in `pass_fds` are passed
+    on as they are."""
 
     def __init__(self, command, console, stdin=None, stdout=None, stderr=None,
-                 env=None):
+                 env=None, pass_fds=()):
         self.console = console
         self.controller, terminal = pty.openpty()
         fcntl.ioctl(terminal, termios.TIOCSWINSZ,
@@ -73,7 +74,7 @@ class Terminal:
         self.process = subprocess.Popen(
             command, stdin=stdin or terminal, stdout=stdout or terminal,
             stderr=stderr or terminal, start_new_session=True,
-            preexec_fn=take_terminal, env=env)
+            preexec_fn=take_terminal, env=env, pass_fds=pass_fds)
         self.terminal = terminal  # kept open to read the modes at the end
         self.screen = pyte.Screen(COLUMNS, ROWS)
         self.stream = pyte.Stream(self.screen)
@@ -134,9 +135,10 @@ class Terminal:
             if writable:
                 data = data[os.write(self.controller, data[:1024]):]
 
-    def wait(self, done, failure):
-        """Renders until `done()` holds; else fails with `failure()`."""
-        deadline = time.monotonic() + TIMEOUT
+    def wait(self, done, failure, timeout=TIMEOUT):
+        """Renders until `done()` holds, for at most `timeout` seconds; else
+        fails with `failure()`."""
+        deadline = time.monotonic() + timeout
         while not done():
             left = deadline - time.monotonic()
             if left <= 0:
@@ -146,10 +148,11 @@ class Terminal:
     def lines(self):
         return [line.rstrip() for line in self.screen.display]
 
-    def shows(self, text, cursor=True):
+    def shows(self, text, cursor=True, timeout=TIMEOUT):
         """Waits until the screen shows what `text` written from the top
         would show: every line, and the cursor just after the text unless
-        `cursor` is false."""
+        `cursor` is false; fails if it does not within `timeout` seconds
+        (with 0, unless it shows that now)."""
         rows, at = screen_of(text)
 
         def done():
@@ -163,7 +166,7 @@ class Terminal:
                     f"{(self.screen.cursor.x, self.screen.cursor.y)}:\n{shown}\n"
                     f"instead of, cursor at {at}:\n{wanted}")
 
-        self.wait(done, failure)
+        self.wait(done, failure, timeout)
 
     def finish(self):
         """Waits for the program to end, renders the rest of what it wrote
