@@ -30,7 +30,6 @@ NUMBER = number(10)  # base 10's number question after an empty line
 BASE_LINE = "\n" + BASES
 
 
-
 def edited(line, at, key):
     """The line and the cursor (characters before it) after `key`; a text
     is typed at the cursor."""
