@@ -27,23 +27,57 @@ ROWS, COLUMNS = 50, 200
 TIMEOUT = 120
 
 
-def screen_of(text):
-    """The lines (without trailing blanks) a ROWS x COLUMNS terminal shows
-    once `text` is written on it from the top, and the cursor just after the
-    text as (column, row)."""
+def wrapped(text, columns=COLUMNS):
+    """The rows `text` fills when written from the top of a terminal
+    `columns` wide that never scrolls, and the width of the last: a
+    character that does not fit in a row starts the next."""
     rows = []
     for line in text.split("\n"):
         row, width = "", 0
         for char in line:
-            if width + wcwidth(char) > COLUMNS:  # the line wraps
+            if width + wcwidth(char) > columns:  # the line wraps
                 rows.append(row)
                 row, width = "", 0
             row += char
             width += wcwidth(char)
         rows.append(row)
-    cursor = (width, min(len(rows), ROWS) - 1)
-    rows = [row.rstrip() for row in rows[-ROWS:]]
-    return rows + [""] * (ROWS - len(rows)), cursor
+    return rows, width
+
+
+def screen_of(text, rows=ROWS, columns=COLUMNS):
+    """The lines (without trailing blanks) a `rows` x `columns` terminal
+    shows once `text` is written on it from the top, and the cursor just
+    after the text as (column, row)."""
+    lines, width = wrapped(text, columns)
+    cursor = (width, min(len(lines), rows) - 1)
+    lines = [line.rstrip() for line in lines[-rows:]]
+    return lines + [""] * (rows - len(lines)), cursor
+
+
+def waits_for_keys(pid):
+    """Whether the process `pid` waits for keys: blocked reading the
+    terminal on its standard input, or waiting in ppoll with no child
+    process at work (the line editor waits for keys so). Whatever it had to
+    write before is written."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat, \
+                open(f"/proc/{pid}/syscall") as call:
+            state = stat.read().rpartition(")")[2].split()[0]
+            syscall = call.read().split()[:2]
+    except OSError:  # the program has ended
+        return False
+    read_0 = syscall == ["0", "0x0"]
+    ppoll = syscall[:1] == ["271"] and not children_of(pid)
+    return state == "S" and (read_0 or ppoll)
+
+
+def children_of(pid):
+    """The process ids of the children of the process `pid`."""
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as children:
+            return [int(child) for child in children.read().split()]
+    except OSError:  # the program has ended
+        return []
 
 
 class Terminal:
@@ -92,30 +126,12 @@ class Terminal:
         return True
 
     def reading(self):
-        """Whether the program waits for keys: blocked reading the terminal
-        on its standard input, or waiting in ppoll with no child process
-        at work (the line editor waits for keys so). Whatever it had to
-        write before is written."""
-        pid = self.process.pid
-        try:
-            with open(f"/proc/{pid}/stat") as stat, \
-                    open(f"/proc/{pid}/syscall") as call:
-                state = stat.read().rpartition(")")[2].split()[0]
-                syscall = call.read().split()[:2]
-        except OSError:  # the program has ended
-            return False
-        read_0 = syscall == ["0", "0x0"]
-        ppoll = syscall[:1] == ["271"] and not self.children()
-        return state == "S" and (read_0 or ppoll)
+        """Whether the program waits for keys (see waits_for_keys)."""
+        return waits_for_keys(self.process.pid)
 
     def children(self):
         """The process ids of the program's children."""
-        pid = self.process.pid
-        try:
-            with open(f"/proc/{pid}/task/{pid}/children") as children:
-                return [int(child) for child in children.read().split()]
-        except OSError:  # the program has ended
-            return []
+        return children_of(self.process.pid)
 
     def ready(self):
         """Waits until the program waits for keys, rendering meanwhile."""
