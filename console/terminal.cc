@@ -338,8 +338,9 @@ bool InPaste(bool in_paste, std::string_view bytes) {
 // Reads what the terminal has for the program now, and what follows at once:
 // a paste comes in many small reads, and is taken whole (up to its closing
 // mark, while that comes within a moment) so that it goes into the line as
-// one block. Returns false after Ctrl-C (errno EINTR) or a failed read;
-// `bytes` is empty at the end of input.
+// one block. Returns false after Ctrl-C (errno EINTR) or a failed read,
+// with what was read before in `bytes`; `bytes` is empty at the end of
+// input.
 bool ReadPending(Console& console, std::string& bytes) {
   const int fd = fileno(console.in);
   bool in_paste = false;
@@ -384,15 +385,22 @@ int TakeKeys(Console& console) {
       return -1;
     }
     std::string bytes;
-    if (!ReadPending(console, bytes)) return -1;
-    if (bytes.empty()) return 0;
+    const bool whole = ReadPending(console, bytes);
+    const int error = errno;
     // CR, LF and CR LF each end a line: a pasted CR LF is one line end.
     std::string text;
     for (const char byte : bytes) {
       if (!console.after_cr || byte != '\n') text.push_back(byte);
       console.after_cr = byte == '\r';
     }
+    // Keys read as Ctrl-C came were typed with it, maybe after it: they wait
+    // for the next question rather than being lost.
     Decode(console, text);
+    if (!whole) {
+      errno = error;
+      return -1;
+    }
+    if (bytes.empty()) return 0;
     if (console.keys_taken < console.keys.size()) return 1;
   }
 }

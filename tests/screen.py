@@ -169,7 +169,7 @@ class Terminal:
         would show: every line, and the cursor just after the text unless
         `cursor` is false; fails if it does not within `timeout` seconds
         (with 0, unless it shows that now)."""
-        rows, at = screen_of(text)
+        rows, at = screen_of(text, self.screen.lines, self.screen.columns)
 
         def done():
             return self.lines() == rows and (
@@ -183,6 +183,14 @@ class Terminal:
                     f"instead of, cursor at {at}:\n{wanted}")
 
         self.wait(done, failure, timeout)
+
+    def resize(self, columns):
+        """Makes the window `columns` wide, as a person drags its edge: the
+        terminal keeps what it shows, cut at the new edge, and the program
+        hears of it (SIGWINCH)."""
+        self.screen.resize(ROWS, columns)
+        fcntl.ioctl(self.terminal, termios.TIOCSWINSZ,
+                    struct.pack("HHHH", ROWS, columns, 0, 0))
 
     def finish(self):
         """Waits for the program to end, renders the rest of what it wrote

@@ -241,6 +241,32 @@ class AtTheTerminal(unittest.TestCase):
                 t.shows(shown)
                 self.assertEqual(termios.tcgetattr(t.terminal), t.modes_before)
 
+    def test_a_window_resized_while_a_long_line_is_edited(self):
+        # The line is drawn again for the new width from where its prompt
+        # begins, and nothing of the old drawing stays; the cursor stays
+        # where it was in the line. The terminal cuts what it shows at a
+        # narrower edge and keeps it at a wider one, as xterm does.
+        entry = "1234567890" * 30
+        shown = TITLE + BASES + "10 10\n" + ASK
+        t = self.terminal()
+        t.shows(TITLE + BASES)
+        t.ready()
+        t.type("10 10" + ENTER)
+        t.shows(shown)
+        t.ready()
+        t.type(entry + LEFT * 5)
+        for columns in [100, 150, 80, 200]:  # the rows above fit in each
+            t.ready()
+            t.resize(columns)
+            t.shows(shown + entry, cursor=False)
+        t.ready()
+        t.type("X" + END)
+        entry = entry[:-5] + "X" + entry[-5:]
+        t.shows(shown + entry)
+        t.type(CTRL_C + CTRL_D)
+        t.shows(shown + entry + ASK + LEAVE)
+        self.assertEqual(t.finish(), 0)
+
     def test_a_terminal_that_cannot_move_the_cursor_up(self):
         # TERM unset or dumb: a line is echoed as typed and taken back from
         # its end only, so a line longer than a row never needs the cursor
