@@ -164,12 +164,14 @@ class Terminal:
     def lines(self):
         return [line.rstrip() for line in self.screen.display]
 
-    def shows(self, text, cursor=True, timeout=TIMEOUT):
-        """Waits until the screen shows what `text` written from the top
-        would show: every line, and the cursor just after the text unless
-        `cursor` is false; fails if it does not within `timeout` seconds
-        (with 0, unless it shows that now)."""
-        rows, at = screen_of(text, self.screen.lines, self.screen.columns)
+    def shows(self, text, cursor=True, timeout=TIMEOUT, after=""):
+        """Waits until the screen shows what `text` + `after` written from
+        the top would show: every line, and the cursor just after `text`
+        unless `cursor` is false; fails if it does not within `timeout`
+        seconds (with 0, unless it shows that now)."""
+        size = self.screen.lines, self.screen.columns
+        rows, _ = screen_of(text + after, *size)
+        _, at = screen_of(text, *size)
 
         def done():
             return self.lines() == rows and (

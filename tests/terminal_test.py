@@ -255,11 +255,11 @@ class AtTheTerminal(unittest.TestCase):
         t.shows(shown)
         t.ready()
         t.type(entry + LEFT * 5)
-        for columns in [100, 150, 80, 200]:  # the rows above fit in each
+        for columns in [None, 100, 150, 80, 200]:  # the rows above fit in each
+            if columns:
+                t.resize(columns)
+            t.shows(shown + entry[:-5], after=entry[-5:])
             t.ready()
-            t.resize(columns)
-            t.shows(shown + entry, cursor=False)
-        t.ready()
         t.type("X" + END)
         entry = entry[:-5] + "X" + entry[-5:]
         t.shows(shown + entry)
