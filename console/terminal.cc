@@ -679,7 +679,7 @@ std::string Utf8(wchar_t c) {
   std::mbstate_t state{};
   const std::size_t size = std::wcrtomb(utf8, c, &state);
   if (size == static_cast<std::size_t>(-1)) return {};
-  return std::string(utf8, size);
+  return {utf8, size};
 }
 
 // Takes the last character of `line` off the screen: back over its columns,
