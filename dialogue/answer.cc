@@ -24,7 +24,7 @@ void Send(Output& out, std::string_view bytes) {
       out.failure = ConsoleFailure(*out.console);
     }
   } else if (out.typed) {
-    (void)WriteTyped(out.file, bytes, out.failure);
+    (void)WriteQuoted(out.file, bytes, out.failure);
   } else {
     // A Windows console that only shows the answers still needs its
     // characters, not the bytes.
@@ -62,7 +62,7 @@ void Flush(Output& out) {
   out.pending.clear();
   if (out.console == nullptr && out.failure.empty() &&
       std::fflush(out.file) != 0) {
-    out.failure = std::strerror(errno);
+    out.failure = LastFailure();
   }
 }
 
@@ -74,7 +74,7 @@ void ReportFailure(std::FILE* err, std::string_view text,
                    std::string_view reason) {
   std::string ignored;
   (void)WriteText(err, text, ignored);
-  (void)WriteTyped(err, reason, ignored);
+  (void)WriteQuoted(err, reason, ignored);
   (void)WriteText(err, texts::kLineEnd, ignored);
 }
 
@@ -86,7 +86,7 @@ bool AnswerEntry(int m, int n, std::string_view entry, bool typed,
       // Typed at a console, the character as the person typed it; piped,
       // by the build's rule for bytes.
       Write(diagnostics,
-            ShowSafely(typed ? TypedCharAt(entry, stop) : CharAt(entry, stop)));
+            ShowSafely(typed ? LineCharAt(entry, stop) : CharAt(entry, stop)));
       WriteLine(diagnostics, texts::kNotUsable);
       return false;
     case ReadStatus::kSecondMark:

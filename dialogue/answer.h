@@ -22,7 +22,7 @@ struct Output {
   std::FILE* file = nullptr;
   Console* console = nullptr;  // written through when set
   bool watched = false;        // a person sees the text as it comes
-  bool typed = false;          // holds what was typed: see WriteTyped
+  bool typed = false;          // holds what was typed: see WriteQuoted
   std::string pending;         // written and not yet sent out
   char last_sent = '\n';       // tells whether the cursor is at a line start
   std::string failure;         // why a write failed; empty while none has

@@ -23,7 +23,7 @@ constexpr std::string_view kEntryStart = "0.";
 
 // --help and --version: the text is written, or the reason it could not be.
 int Finish(std::FILE* out, std::FILE* err, std::string& failure) {
-  if (failure.empty() && std::fflush(out) != 0) failure = std::strerror(errno);
+  if (failure.empty() && std::fflush(out) != 0) failure = LastFailure();
   if (failure.empty()) return 0;
   ReportFailure(err, texts::kOutputFailed, failure);
   return 1;
@@ -51,23 +51,10 @@ int WriteVersion(std::FILE* out, std::FILE* err) {
 int Refuse(std::FILE* err, std::string_view text, std::string_view argument) {
   std::string failure;
   (void)WriteText(err, text, failure);
-  (void)WriteTyped(err, ShowSafely(argument), failure);
+  (void)WriteQuoted(err, ShowSafely(argument), failure);
   (void)WriteText(err, texts::kUnknownArgumentEnd, failure);
   (void)WriteText(err, texts::kLineEnd, failure);
   return 2;
-}
-
-// The child process of RunWork on Windows: the request on `in`, the answer
-// on `out`.
-int AnswerWork(std::FILE* in, std::FILE* out) {
-  std::string request;
-  char block[1 << 16];
-  for (std::size_t got = 0;
-       (got = std::fread(block, 1, sizeof block, in)) > 0;) {
-    request.append(block, got);
-  }
-  AnswerRequest(request, out);
-  return std::fflush(out) == 0 ? 0 : 1;
 }
 
 bool ParseBase(std::string_view argument, int& base) {
@@ -169,7 +156,6 @@ int RunProgram(int argc, const char* const* argv, std::FILE* in, std::FILE* out,
   // /? is the first thing a Windows user tries.
   const bool help = argument == "--help" || argument == "/?";
   const bool version = argument == "--version";
-  if (argc == 2 && argument == kWorkArgument) return AnswerWork(in, out);
   if (argc == 2 && help) return WriteUsage(out, err);
   if (argc == 2 && version) return WriteVersion(out, err);
   if (help || version) return Refuse(err, texts::kUnknownArgument, argv[2]);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/show.h"
+#include "console/work.h"
 #include "dialogue/answer.h"
 #include "dialogue/input.h"
 #include "dialogue/texts.h"

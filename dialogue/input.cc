@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "console/console.h"
 #include "dialogue/texts.h"
 
 namespace numerica {
@@ -18,7 +19,7 @@ constexpr char kLF = '\n';
 
 int GetByte(Input& in) {
   const int c = std::getc(in.file);
-  if (c == EOF && std::ferror(in.file)) in.failure = std::strerror(errno);
+  if (c == EOF && std::ferror(in.file)) in.failure = LastFailure();
   return c;
 }
 

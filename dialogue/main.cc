@@ -1,6 +1,9 @@
 #include <cstdio>
+#include <optional>
 
 #include "console/console.h"
+#include "console/work.h"
+#include "dialogue/answer.h"
 #include "dialogue/command_line.h"
 
 #ifdef _WIN32
@@ -21,11 +24,19 @@ int wmain(int argc, wchar_t** argv) {
   for (const std::string& argument : arguments) {
     pointers.push_back(argument.c_str());
   }
+  if (const std::optional<int> status = numerica::ServeWork(
+          argc, pointers.data(), numerica::AnswerRequest)) {
+    return *status;
+  }
   return numerica::RunProgram(argc, pointers.data(), stdin, stdout, stderr);
 }
 #else
 int main(int argc, char** argv) {
   numerica::PrepareStandardStreams();
+  if (const std::optional<int> status =
+          numerica::ServeWork(argc, argv, numerica::AnswerRequest)) {
+    return *status;
+  }
   return numerica::RunProgram(argc, argv, stdin, stdout, stderr);
 }
 #endif

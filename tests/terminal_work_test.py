@@ -12,6 +12,7 @@ Usage: terminal_work_test.py path/to/work_driver [--shift-jis]
 import fcntl
 import os
 import struct
+import unicodedata
 import sys
 import tempfile
 import termios
@@ -38,7 +39,7 @@ def cases():
     what the silence after the first chunk shows; each step is GO or keys
     typed, and the screen that follows. The last step's screen is the one
     the driver leaves as it ends."""
-    busy_bytes = len(CONSOLE.output(BUSY))
+    busy = busy_width()
     return [
         # Where the answer will go, and then as if it had never been there.
         ("silence first", COLUMNS, ["", HALF], BUSY, [(GO, HALF + DONE)]),
@@ -52,11 +53,20 @@ def cases():
          [(GO, "1/2\n" + DONE)]),
         ("Ctrl-C after output stopped mid-line", COLUMNS, ["1/", "2\n"], "1/",
          [(CTRL_C, "1/\n" + CANCELLED)]),
-        ("a window one column wider than the text's bytes", busy_bytes + 1,
+        ("a window one column wider than the text", busy + 1,
          ["", "1/2\n"], BUSY, [(GO, "1/2\n" + DONE)]),
-        ("a window as wide as the text's bytes", busy_bytes, ["", "1/2\n"],
+        ("a window as wide as the text", busy, ["", "1/2\n"],
          "", [(GO, "1/2\n" + DONE)]),
     ]
+
+
+def busy_width():
+    """The columns the busy text takes: a CP932 terminal gives each byte a
+    column; a UTF-8 one two to a wide character."""
+    if CONSOLE.shift_jis:
+        return len(CONSOLE.output(BUSY))
+    return sum(2 if unicodedata.east_asian_width(c) in "WF" else 1
+               for c in BUSY)
 
 
 class SilentWork(unittest.TestCase):
@@ -68,18 +78,17 @@ class SilentWork(unittest.TestCase):
                     "NUMERICA_HISTORY": ""}
 
     def start(self, columns, chunks):
-        """The driver on a terminal `columns` wide, and the descriptor that
-        ends the work's silences."""
-        gate, go = os.pipe()
-        self.addCleanup(os.close, go)
-        t = Terminal([DRIVER, str(gate), *(CONSOLE.output(c) for c in chunks)],
-                     CONSOLE, env=self.env, pass_fds=[gate])
+        """The driver on a terminal `columns` wide, and the gate that ends
+        the work's silences."""
+        gate = tempfile.TemporaryDirectory()
+        self.addCleanup(gate.cleanup)
+        t = Terminal([DRIVER, gate.name, *(CONSOLE.output(c) for c in chunks)],
+                     CONSOLE, env=self.env)
         self.addCleanup(t.close)
-        os.close(gate)
         # Long before the console first measures it, a second from now.
         fcntl.ioctl(t.terminal, termios.TIOCSWINSZ,
                     struct.pack("HHHH", ROWS, columns, 0, 0))
-        return t, go
+        return t, gate
 
     def silence_shows(self, t, screen):
         """Checks the screen while the work is silent: the busy text waited
@@ -110,7 +119,9 @@ class SilentWork(unittest.TestCase):
     def take(t, go, step):
         """Ends the work's silence (GO), or types the keys of `step`."""
         if step is GO:
-            os.write(go, b"-")
+            opened = len(os.listdir(go.name)) + 1
+            with open(os.path.join(go.name, str(opened)), "wb"):
+                pass
         else:
             t.type(step)
 
