@@ -4,7 +4,6 @@
 #ifndef NUMERICA_CONSOLE_CHILD_H_
 #define NUMERICA_CONSOLE_CHILD_H_
 
-#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -32,10 +31,11 @@ enum class ChildEvent {
   kInterrupted,  // Ctrl-C came
 };
 
-// Waits for the child's output, at most `quiet` (for ever if negative), or
+// Waits for the child's output, at most `quiet` milliseconds (for ever if
+// negative), or
 // for Ctrl-C.
-ChildEvent AwaitChild(Console& console, Child& child,
-                      std::chrono::milliseconds quiet, std::string& bytes);
+ChildEvent AwaitChild(Console& console, Child& child, int quiet,
+                      std::string& bytes);
 
 // Ends the child, at once and for good if it still runs, and frees it.
 void EndChild(Child* child);

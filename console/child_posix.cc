@@ -89,8 +89,8 @@ ChildStart StartChild(Console& console, std::string_view request, Work work,
   return ChildStart::kStarted;
 }
 
-ChildEvent AwaitChild(Console& /*console*/, Child& child,
-                      std::chrono::milliseconds quiet, std::string& bytes) {
+ChildEvent AwaitChild(Console& /*console*/, Child& child, int quiet,
+                      std::string& bytes) {
   for (;;) {
     switch (WaitFor(child.answer, quiet)) {
       case Waited::kReady:

@@ -34,13 +34,19 @@ bool WriteText(std::FILE* file, std::string_view bytes, std::string& failure);
 // that code page 932 lacks (see ReadConsoleLine), shown as themselves at a
 // console and as <U+XXXX> anywhere else. The same as WriteText on a POSIX
 // system.
-bool WriteQuoted(std::FILE* file, std::string_view bytes,
-                 std::string& failure);
+bool WriteQuoted(std::FILE* file, std::string_view bytes, std::string& failure);
 
 // The system's own words for the failure of the call just made, in the
 // build's bytes: errno's on a POSIX system; on Windows, Windows' own for
 // its last error, else the C runtime's for errno.
 std::string LastFailure();
+
+// Waits until `in`, a terminal that a person types at while the answers go
+// into a pipe or file `out`, has something to read. Returns false, with the
+// system's words in `failure`, when the reader of `out` goes away first, so
+// that a closed pipe is reported at once rather than a line later. Returns
+// true at once where that cannot be watched.
+bool AwaitTyping(std::FILE* in, std::FILE* out, std::string& failure);
 
 // Which question a line answers. At a POSIX terminal each keeps its own
 // history of lines. The Windows console keeps one history for the program,

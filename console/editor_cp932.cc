@@ -54,8 +54,8 @@ ssize_t DrawCp932(void* cookie, const char* data, std::size_t size) {
   EditorEncoding& encoding = *console.encoding;
   encoding.undrawn.append(data, size);
   std::string cp932;
-  encoding.undrawn.erase(
-      0, Convert(encoding.to_cp932, encoding.undrawn, cp932));
+  encoding.undrawn.erase(0,
+                         Convert(encoding.to_cp932, encoding.undrawn, cp932));
   const int fd = fileno(console.out);
   for (std::size_t sent = 0; sent < cp932.size();) {
     const ssize_t count = write(fd, cp932.data() + sent, cp932.size() - sent);

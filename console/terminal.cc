@@ -8,6 +8,7 @@
 // the terminal's queue, byte for byte, for the next question.
 #include "console/terminal.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,9 +27,31 @@ void PrepareStandardStreams() {
   (void)std::signal(SIGPIPE, SIG_IGN);
 }
 
-std::string LastFailure() { return std::strerror(errno != 0 ? errno : EIO); }
+namespace {
+
+// The system's own words for `error`: the one place they are had.
+std::string Words(int error) { return std::strerror(error); }
+
+}  // namespace
+
+std::string LastFailure() { return Words(errno != 0 ? errno : EIO); }
 
 bool IsTerminal(std::FILE* file) { return isatty(fileno(file)) != 0; }
+
+bool AwaitTyping(std::FILE* in, std::FILE* out, std::string& failure) {
+  pollfd watched[] = {{fileno(in), POLLIN, 0}, {fileno(out), 0, 0}};
+  for (;;) {
+    if (poll(watched, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return true;  // the read that follows tells
+    }
+    if ((watched[1].revents & (POLLERR | POLLHUP)) != 0) {
+      failure = Words(EPIPE);
+      return false;
+    }
+    if (watched[0].revents != 0) return true;
+  }
+}
 
 bool WriteText(std::FILE* file, std::string_view bytes, std::string& failure) {
   errno = 0;
@@ -58,7 +81,7 @@ bool WriteConsole(Console& console, std::string_view bytes) {
 }
 
 std::string ConsoleFailure(const Console& console) {
-  return std::strerror(console.failure);
+  return Words(console.failure);
 }
 
 std::string_view LineCharAt(std::string_view line, std::size_t pos) {
@@ -254,7 +277,11 @@ ConsoleRead ReadConsoleLine(Console& console, std::string_view prompt,
     (void)el_set(console.editor, EL_HIST, ::history,
                  console.histories[static_cast<int>(question)]);
     (void)TakeResize();  // the editor measures the window as it starts
-    (void)WriteConsole(console, "\033[?2004h");  // a paste comes marked
+    // A paste comes marked. A terminal that cannot be written is reported
+    // before a key is waited for.
+    if (!WriteConsole(console, "\033[?2004h")) {
+      return ConsoleRead::kOutputFailed;
+    }
     int count = 0;
     const char* typed = el_gets(console.editor, &count);
     const int error = errno;

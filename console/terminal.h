@@ -14,7 +14,6 @@
 #include <histedit.h>
 #include <signal.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -81,9 +80,9 @@ enum class Waited {
 };
 
 // The one wait of the session, the only place where Ctrl-C and a new window
-// size get through: for `fd` to be readable, at most `most` (for ever if
-// negative).
-Waited WaitFor(int fd, std::chrono::milliseconds most);
+// size get through: for `fd` to be readable, at most `most` milliseconds
+// (for ever if negative).
+Waited WaitFor(int fd, int most);
 
 // Writes `bytes` to `fd` whole, while Ctrl-C may stop the write. Returns
 // false if the write failed (errno says why) or Ctrl-C came.

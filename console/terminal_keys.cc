@@ -47,8 +47,7 @@ Pending ReadPending(int fd, std::string& bytes) {
     bytes.append(block, static_cast<std::size_t>(got));
     in_paste = InPaste(in_paste, std::string_view(bytes).substr(from));
     if (got == 0 || bytes.size() >= kMostAtOnce) return Pending::kRead;
-    using std::chrono_literals::operator""ms;
-    switch (WaitFor(fd, in_paste ? 100ms : 0ms)) {
+    switch (WaitFor(fd, in_paste ? 100 : 0)) {
       case Waited::kReady:
         break;
       case Waited::kInterrupted:
@@ -86,7 +85,7 @@ Keys TakeKeys(Console& console) {
   const int fd = fileno(console.in);
   for (;;) {
     if (TakeResize() && !console.plain) Redraw(console);
-    switch (WaitFor(fd, std::chrono::milliseconds{-1})) {
+    switch (WaitFor(fd, -1)) {
       case Waited::kReady:
         break;
       case Waited::kInterrupted:
@@ -148,7 +147,7 @@ void FollowKey(Console& console, wchar_t c) {
 
 ConsoleRead ReadPlainLine(Console& console, std::string_view prompt,
                           std::string& utf8) {
-  (void)WriteConsole(console, prompt);
+  if (!WriteConsole(console, prompt)) return ConsoleRead::kOutputFailed;
   std::wstring typed;
   for (;;) {
     if (console.keys_taken == console.keys.size()) {

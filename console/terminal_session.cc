@@ -169,16 +169,11 @@ bool TakeResize() {
   return true;
 }
 
-Waited WaitFor(int fd, std::chrono::milliseconds most) {
+Waited WaitFor(int fd, int most) {
   if (interrupted != 0) return Waited::kInterrupted;
   pollfd input{fd, POLLIN, 0};
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(most);
-  const auto rest =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(most - seconds);
-  const timespec moment{static_cast<time_t>(seconds.count()),
-                        static_cast<long>(rest.count())};
-  const int ready =
-      ppoll(&input, 1, most.count() < 0 ? nullptr : &moment, &waiting);
+  const timespec moment{most / 1000, (most % 1000) * 1'000'000L};
+  const int ready = ppoll(&input, 1, most < 0 ? nullptr : &moment, &waiting);
   if (interrupted != 0) return Waited::kInterrupted;
   if (ready > 0) return Waited::kReady;
   if (ready == 0) return Waited::kQuiet;

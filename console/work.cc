@@ -27,7 +27,9 @@ Shown ShowBusy(Console& console, Relay& relay) {
   }
   // Blanks over it and the cursor back at the line start: that works on any
   // terminal, even one that knows no escape sequences.
-  relay.erase = "\r" + std::string(static_cast<std::size_t>(width), ' ') + "\r";
+  relay.erase.assign(static_cast<std::size_t>(width) + 2, ' ');
+  relay.erase.front() = '\r';
+  relay.erase.back() = '\r';
   relay.busy_shown = true;
   NoteBusy(relay.busy, relay.erase);
   return ShowWhileWorking(console, relay.busy);
@@ -95,8 +97,7 @@ WorkEnd RunWork(Console& console, std::string_view request, Work work,
   WorkEnd end = WorkEnd::kDone;
   for (bool working = true; working;) {
     std::string bytes;
-    const auto quiet = relay.busy_shown ? std::chrono::milliseconds{-1}
-                                        : std::chrono::milliseconds{kBusyAfter};
+    const int quiet = relay.busy_shown ? -1 : kBusyAfter;
     Shown shown = Shown::kShown;
     switch (AwaitChild(console, *child, quiet, bytes)) {
       case ChildEvent::kOutput:

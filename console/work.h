@@ -18,7 +18,6 @@
 #ifndef NUMERICA_CONSOLE_WORK_H_
 #define NUMERICA_CONSOLE_WORK_H_
 
-#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -37,8 +36,9 @@ enum class WorkEnd {
   kOutputFailed,  // showing its output failed; ConsoleFailure says why
 };
 
-// How long the work may be silent before the busy text shows.
-inline constexpr std::chrono::milliseconds kBusyAfter{1000};
+// How long the work may be silent before the busy text shows, in
+// milliseconds. (<chrono> cannot be had: its texts do not compile to CP932.)
+inline constexpr int kBusyAfter = 1000;
 
 // Runs work(request, out) as the contract above says, showing `busy` (in
 // the build's bytes) while it is silent. On Windows the child is this

@@ -107,6 +107,10 @@ bool NeedsLine(const Input& in) {
          in.taken == in.typed.size();
 }
 
+bool HasBuffered(const Input& in) {
+  return in.ahead >= 0 || in.taken < in.typed.size();
+}
+
 void EndInput(Input& in) { in.ended = true; }
 
 void ReadLine(Input& in, std::string& line) {

@@ -41,6 +41,11 @@ void FeedLine(Input& in, std::string_view line);
 // that a read needs another line typed.
 bool NeedsLine(const Input& in);
 
+// Whether bytes have been read from the stream and not yet taken, so that a
+// wait on the stream itself would miss them. (A terminal in its ordinary
+// mode gives a line a read, so stdio holds none of the next line.)
+bool HasBuffered(const Input& in);
+
 // Ends input: the console's input has ended.
 void EndInput(Input& in);
 

@@ -24,8 +24,8 @@ int wmain(int argc, wchar_t** argv) {
   for (const std::string& argument : arguments) {
     pointers.push_back(argument.c_str());
   }
-  if (const std::optional<int> status = numerica::ServeWork(
-          argc, pointers.data(), numerica::AnswerRequest)) {
+  if (const std::optional<int> status =
+          numerica::ServeWork(argc, pointers.data(), numerica::AnswerRequest)) {
     return *status;
   }
   return numerica::RunProgram(argc, pointers.data(), stdin, stdout, stderr);

@@ -12,7 +12,6 @@
 // it ended: "end: done", "end: cancelled" or "end: output failed".
 //
 // Usage: work_driver GATE CHUNK [CHUNK...]
-#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
