@@ -228,6 +228,16 @@ class AtTheConsole(unittest.TestCase):
                           + named + " は使えません\n" + number(2)))
         self.dialogue(*steps)
 
+    def test_pasted_cr_lf_is_one_line_end(self):
+        # The console ends a line at the CR and hands the LF to the next
+        # line, echoing it as ^J: the program drops it there.
+        prompt = number(10).lstrip("\n")
+        self.dialogue(
+            (b"10 2" + ENTER, BASES + "10 2\n" + number(10)),
+            (b"1\r\n'3\r\n", prompt + "1\n" + answer(2, "1/10", "0'0011")
+             + number(10) + "^J'3\n" + answer(2, "1/3", "'01") + number(10)
+             + "^J"))
+
     def test_ctrl_c_drops_the_line_at_both_questions(self):
         bases = BASES.rstrip()
         prompt = number(10).lstrip("\n")
