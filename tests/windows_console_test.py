@@ -269,7 +269,7 @@ class AtTheConsole(unittest.TestCase):
         self.dialogue(
             (b"10 3" + ENTER, BASES + "10 3\n" + number(10)),
             (UP, prompt + "10 3"),
-            (ENTER, prompt + "10 3\n  は使えません\n" + number(10)))
+            (ENTER, prompt + "10 3\n<U+0020> は使えません\n" + number(10)))
 
     def test_output_into_a_file(self):
         # Typed at the console, written as the build's bytes; a character
