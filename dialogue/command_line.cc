@@ -189,12 +189,13 @@ bool IsOption(std::string_view argument) {
   return argument.starts_with("--") || argument == "/?";
 }
 
+// argv[1], an option, and nothing after it.
 int RunOption(int argc, const char* const* argv, std::FILE* out,
               std::FILE* err) {
-  const std::string_view option = argv[1];
-  const bool help = option == "--help" || option == "/?";
-  if (!help && option != "--version") {
-    return Refuse(err, texts::kUnknownArgument, option);
+  const std::string_view argument = argv[1];
+  const bool help = argument == "--help" || argument == "/?";
+  if (!help && argument != "--version") {
+    return Refuse(err, texts::kUnknownArgument, argument);
   }
   if (argc > 2) return Refuse(err, texts::kUnknownArgument, argv[2]);
   return help ? WriteUsage(out, err) : WriteVersion(out, err);

@@ -314,7 +314,8 @@ class AtTheConsole(unittest.TestCase):
         console = self.start("10", "2", "１", "5", "é")
         self.assertEqual(console.finish(), 1)
         self.assertEqual(console.shown(), lines(
-            "１ は使えません\n1/2\n2進法では 0.1\né は使えません"))
+            "numerica:引数 3: １ は使えません\n1/2\n2進法では 0.1\n"
+            "numerica:引数 5: é は使えません"))
 
     def test_help(self):
         for argument in ["--help", "/?"]:
