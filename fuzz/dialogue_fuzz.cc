@@ -209,29 +209,56 @@ Run RunWith(const std::vector<std::string>& argv, std::string input) {
   return run;
 }
 
+// Where a diagnostic of a one-shot form stood: texts::kWhere, `label`, a
+// line or an argument's position, texts::kWhereEnd; consumed.
+std::uint64_t TakeWhere(std::string_view& err, std::string_view label) {
+  Expect(err, texts::kWhere);
+  Expect(err, label);
+  const std::string_view number =
+      err.substr(0, err.find_first_not_of("0123456789"));
+  if (!IsDecimal(number) || number.size() > 19) Fail("no position", err);
+  err.remove_prefix(number.size());
+  Expect(err, texts::kWhereEnd);
+  return std::stoull(std::string(number));
+}
+
+// The diagnostics of a one-shot form: where each stood, and the lines
+// without it.
+struct Diagnostics {
+  std::vector<std::uint64_t> where;
+  std::string lines;
+};
+
 // What a one-shot form wrote for `entries` of them: answers and diagnostics
-// only, or with bases it cannot take a single line and status 2.
-void CheckOneShot(const Run& run, std::size_t entries) {
+// (each after `label` and its position) only, or with bases it cannot take
+// a single line and status 2.
+Diagnostics CheckOneShot(const Run& run, std::size_t entries,
+                         std::string_view label) {
+  Diagnostics diagnostics;
   if (run.status == 2) {
     if (!run.out.empty()) Fail("output after a refused base", run.out);
     std::string_view err = run.err;
     if (!TakeLine(err).ends_with(texts::kUnknownArgumentEnd) || !err.empty()) {
       Fail("not one refusal line", run.err);
     }
-    return;
+    return diagnostics;
   }
   std::size_t answered = 0;
   for (std::string_view out = run.out; !out.empty(); ++answered) {
     CheckAnswer(out);
   }
-  std::size_t rejected = 0;
-  for (std::string_view err = run.err; !err.empty(); ++rejected) {
+  for (std::string_view err = run.err; !err.empty();) {
+    diagnostics.where.push_back(TakeWhere(err, label));
+    const std::string_view line = err;
     if (!TakeDiagnostic(err)) Fail("not a diagnostic", err);
+    diagnostics.lines += line.substr(0, line.size() - err.size());
   }
+  const std::size_t rejected = diagnostics.where.size();
   if (run.status != (rejected > 0 ? 1 : 0)) Fail("wrong status", run.err);
   if (entries != SIZE_MAX && answered + rejected != entries) {
     Fail("not one line pair or diagnostic per entry", run.out);
   }
+  return diagnostics;
 }
 
 // The one-shot forms on the same bytes: the first line's first two words as
@@ -253,9 +280,8 @@ void CheckOneShotForms(std::string_view input) {
   const std::string_view rest = input.substr(first_end + 1);
   const Run piped = RunWith(argv, std::string(rest));
   // The lines' count holds when a line ends only at LF.
-  const bool lf_only = texts::kLfEndsLine &&
-                       rest.find_first_of(std::string_view("\r\x1a\0", 3)) ==
-                           std::string_view::npos;
+  const bool lf_only = rest.find_first_of(std::string_view("\r\x1a\0", 3)) ==
+                       std::string_view::npos;
   std::size_t entries = 0;
   // Standard input skips a byte order mark at its start; arguments have none.
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -265,15 +291,29 @@ void CheckOneShotForms(std::string_view input) {
   for (std::size_t pos = start; pos < rest.size();) {
     const std::size_t end = std::min(rest.find('\n', pos), rest.size());
     argv.emplace_back(rest.substr(pos, end - pos));
-    entries += argv.back().c_str()[0] != '\0' ? 1 : 0;
+    // Blanks and tabs alone are no entry.
+    const std::string_view entry = argv.back().c_str();
+    entries += entry.find_first_not_of(" \t") != std::string_view::npos ? 1 : 0;
     pos = end + 1;
   }
   const Run given = RunWith(argv, "");
-  CheckOneShot(given, entries);
-  CheckOneShot(piped, lf_only ? entries : SIZE_MAX);
-  if (lf_only && (piped.out != given.out || piped.err != given.err ||
-                  piped.status != given.status)) {
+  const Diagnostics given_diagnostics =
+      CheckOneShot(given, entries, texts::kArgument);
+  const Diagnostics piped_diagnostics =
+      CheckOneShot(piped, lf_only ? entries : SIZE_MAX, {});
+  if (!lf_only) return;
+  if (piped.out != given.out || piped.status != given.status ||
+      piped_diagnostics.lines != given_diagnostics.lines) {
     Fail("stdin answered otherwise than the arguments", rest);
+  }
+  // Line k of stdin is the argument after the program's name and the bases.
+  if (given_diagnostics.where.size() != piped_diagnostics.where.size()) {
+    Fail("not as many diagnostics on stdin as in the arguments", rest);
+  }
+  for (std::size_t i = 0; i < piped_diagnostics.where.size(); ++i) {
+    if (given_diagnostics.where[i] != piped_diagnostics.where[i] + 2) {
+      Fail("a diagnostic names another place", rest);
+    }
   }
 }
 

@@ -279,7 +279,7 @@ class AtTheConsole(unittest.TestCase):
         self.dialogue(
             (b"10 3" + ENTER, BASES + "10 3\n" + number(10)),
             (UP, prompt + "10 3"),
-            (ENTER, prompt + "10 3\n  は使えません\n" + number(10)))
+            (ENTER, prompt + "10 3\n<U+0020> は使えません\n" + number(10)))
 
     def test_output_into_a_file(self):
         # Typed at the console, written as the build's bytes; a character
@@ -324,7 +324,8 @@ class AtTheConsole(unittest.TestCase):
         console = self.start("10", "2", "１", "5", "é")
         self.assertEqual(console.finish(), 1)
         self.assertEqual(console.shown(), lines(
-            "１ は使えません\n1/2\n2進法では 0.1\né は使えません"))
+            "numerica:引数 3: １ は使えません\n1/2\n2進法では 0.1\n"
+            "numerica:引数 5: é は使えません"))
 
     def test_help(self):
         for argument in ["--help", "/?"]:
