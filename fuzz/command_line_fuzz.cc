@@ -27,8 +27,10 @@
 namespace numerica {
 namespace {
 
-// Caps the entries, and the work of one input with them: longer ones show
-// nothing that shorter ones do not. (campaign.sh reads this line.)
+// Caps the entries, and the work of one input with them: each is answered
+// up to three times, and how the forms split and hand over entries shows in
+// short inputs; long entries are the other targets' concern. (campaign.sh
+// reads this line.)
 constexpr std::size_t kMaxInputBytes = 512;
 
 // What the dialogue's prompt shows before an entry, and a one-shot entry

@@ -10,7 +10,6 @@
 #include "console/show.h"
 #include "dialogue/texts.h"
 #include "radix/digits.h"
-#include "radix/reader.h"
 #include "radix/writer.h"
 
 namespace numerica {
@@ -20,6 +19,72 @@ namespace {
 bool IsDecimal(std::string_view text) {
   if (text.empty() || (text.size() > 1 && text[0] == '0')) return false;
   return text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// What CheckAnswer computes with, kept from answer to answer: under the
+// sanitizers an allocation costs more than the arithmetic of a short answer.
+struct Numbers {
+  std::string text;
+  mpz_class num;
+  mpz_class den;
+  mpz_class head;
+  mpz_class tail;
+  mpz_class head_power;
+  mpz_class repeat;
+  mpz_class left;
+  mpz_class right;
+};
+
+Numbers& TheNumbers() {
+  static Numbers numbers;
+  return numbers;
+}
+
+// Sets `value` to `digits` in `base`, nothing being 0. Returns false at a
+// byte that is no digit of the base.
+bool SetDigits(mpz_class& value, std::string_view digits, int base,
+               std::string& text) {
+  for (const char c : digits) {
+    if (DigitValue(static_cast<unsigned char>(c)) >= base) return false;
+  }
+  if (digits.empty()) {
+    value = 0;
+    return true;
+  }
+  text.assign(digits);
+  return mpz_set_str(value.get_mpz_t(), text.c_str(), base) == 0;
+}
+
+// Whether `digits` in base n, with at most one recurring mark and a
+// recurring part after it, are worth s.num / s.den. H'T is worth
+// (H (n^|T| - 1) + T) / (n^|H| (n^|T| - 1)), and H alone H / n^|H|; the
+// fractions are compared crosswise, so that neither need be reduced. An
+// arithmetic of its own rather than the program's reader, which the radix
+// target checks, and at a fraction of its allocations.
+bool IsWorth(int n, std::string_view digits, Numbers& s) {
+  const std::size_t mark = digits.find(kRecurringMark);
+  const std::string_view head = digits.substr(0, mark);
+  const std::string_view tail = mark == std::string_view::npos
+                                    ? std::string_view()
+                                    : digits.substr(mark + 1);
+  if (digits.empty() || (mark != std::string_view::npos && tail.empty()) ||
+      !SetDigits(s.head, head, n, s.text) ||
+      !SetDigits(s.tail, tail, n, s.text)) {
+    return false;
+  }
+  const auto base = static_cast<unsigned long>(n);
+  mpz_ui_pow_ui(s.head_power.get_mpz_t(), base, head.size());
+  if (!tail.empty()) {
+    mpz_ui_pow_ui(s.repeat.get_mpz_t(), base, tail.size());
+    mpz_sub_ui(s.repeat.get_mpz_t(), s.repeat.get_mpz_t(), 1);
+    mpz_mul(s.head.get_mpz_t(), s.head.get_mpz_t(), s.repeat.get_mpz_t());
+    mpz_add(s.head.get_mpz_t(), s.head.get_mpz_t(), s.tail.get_mpz_t());
+    mpz_mul(s.head_power.get_mpz_t(), s.head_power.get_mpz_t(),
+            s.repeat.get_mpz_t());
+  }
+  mpz_mul(s.left.get_mpz_t(), s.num.get_mpz_t(), s.head_power.get_mpz_t());
+  mpz_mul(s.right.get_mpz_t(), s.den.get_mpz_t(), s.head.get_mpz_t());
+  return s.left == s.right;
 }
 
 }  // namespace
@@ -60,26 +125,19 @@ int TakeBase(std::string_view& out) {
 }
 
 void CheckAnswer(std::string_view& out) {
-  // Kept from answer to answer: under the sanitizers an allocation costs
-  // more than the arithmetic of a short answer.
-  static mpz_class num;
-  static mpz_class den;
-  static mpz_class g;
-  static Fraction back;
-  static std::string text;
+  Numbers& s = TheNumbers();
   const std::string_view line = TakeLine(out);
   const std::size_t slash = line.find('/');
   if (slash == std::string_view::npos || !IsDecimal(line.substr(0, slash)) ||
-      !IsDecimal(line.substr(slash + 1))) {
+      !IsDecimal(line.substr(slash + 1)) ||
+      !SetDigits(s.num, line.substr(0, slash), 10, s.text) ||
+      !SetDigits(s.den, line.substr(slash + 1), 10, s.text)) {
     Fail("not a fraction line", line);
   }
-  text.assign(line.substr(0, slash));
-  (void)mpz_set_str(num.get_mpz_t(), text.c_str(), 10);
-  text.assign(line.substr(slash + 1));
-  (void)mpz_set_str(den.get_mpz_t(), text.c_str(), 10);
-  mpz_gcd(g.get_mpz_t(), num.get_mpz_t(), den.get_mpz_t());
-  if (g != 1 || den < 1 || num > den)
+  mpz_gcd(s.left.get_mpz_t(), s.num.get_mpz_t(), s.den.get_mpz_t());
+  if (s.left != 1 || s.den < 1 || s.num > s.den) {
     Fail("fraction not reduced in 0..1", line);
+  }
 
   const int n = TakeBase(out);
   if (!Take(out, texts::kAnswer)) {  // which begins like kTooLong
@@ -90,12 +148,7 @@ void CheckAnswer(std::string_view& out) {
     return;
   }
   const std::string_view digits = TakeLine(out);
-  std::size_t stop = 0;
-  if (digits.empty() ||
-      DigitsToFraction(n, digits, back, stop) != ReadStatus::kOk ||
-      back.Num != num || back.Den != den) {
-    Fail("answer does not read back as its fraction", digits);
-  }
+  if (!IsWorth(n, digits, s)) Fail("answer not worth its fraction", digits);
 }
 
 void CheckShown(std::string_view shown) {

@@ -24,8 +24,8 @@ std::string_view TakeLine(std::string_view& out);
 int TakeBase(std::string_view& out);
 
 // A fraction line and the answer line after it: the fraction reduced and
-// between 0 and 1, the answer reading back as it (or saying the expansion
-// is too long), or Fail.
+// between 0 and 1, the answer's digits worth it (or the line saying the
+// expansion is too long), or Fail.
 void CheckAnswer(std::string_view& out);
 
 // A rejected character or token as shown: nothing that can move a
