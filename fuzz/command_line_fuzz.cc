@@ -183,7 +183,9 @@ bool SameAsDialogue(const std::vector<std::string>& argv, int m, int n,
     input += '\n';
   }
   input += '\n';
-  const Run dialogue = RunWith({"numerica"}, input);
+  static const std::vector<std::string> alone = {"numerica"};
+  static Run dialogue;  // kept, as the runs of CheckForms are
+  RunWith(alone, input, dialogue);
   if (dialogue.status != 0 || !dialogue.err.empty()) {
     Fail("the dialogue failed", dialogue.err);
   }
@@ -216,10 +218,17 @@ bool TakeBases(std::string_view& input, std::vector<std::string>& argv) {
 
 void CheckForms(std::string_view input) {
   // Local, not kept: arguments freed only at the next input would look like
-  // a leak to libFuzzer, which then runs the input again.
-  std::vector<std::string> argv = {"numerica"};
+  // a leak to libFuzzer, which then runs the input again. Room for every
+  // line at once, rather than moving the arguments as the vector grows.
+  std::vector<std::string> argv;
+  argv.reserve(3 + static_cast<std::size_t>(
+                       std::count(input.begin(), input.end(), '\n')));
+  argv.emplace_back("numerica");
   if (!TakeBases(input, argv)) return;
-  const Run piped = RunWith(argv, input);
+  // Kept from input to input, with what their strings have allocated.
+  static Run piped;
+  static Run given;
+  RunWith(argv, input, piped);
   // Standard input skips a byte order mark at its start; arguments have
   // none.
   if (texts::kUtf8) Take(input, kByteOrderMark);
@@ -233,7 +242,7 @@ void CheckForms(std::string_view input) {
     count.most += entry.empty() ? 0 : 1;
     pos = end + 1;
   }
-  const Run given = RunWith(argv, "");
+  RunWith(argv, "", given);
 
   // Bases the dialogue takes, the command line takes.
   const int m = DialogueBase(argv[1]);

@@ -77,9 +77,12 @@ void CheckOutput(std::string_view out) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   if (size > numerica::kMaxInputBytes) return 0;
-  const numerica::Run dialogue = numerica::RunWith(
-      {"numerica"},
-      std::string_view(reinterpret_cast<const char*>(data), size));
+  // Kept from input to input, with what its strings have allocated.
+  static const std::vector<std::string> argv = {"numerica"};
+  static numerica::Run dialogue;
+  numerica::RunWith(argv,
+                    std::string_view(reinterpret_cast<const char*>(data), size),
+                    dialogue);
   if (dialogue.status != 0 || !dialogue.err.empty()) {
     numerica::Fail("a failure reported", dialogue.err);
   }

@@ -33,23 +33,28 @@ int SeekSource(void* cookie, off64_t* offset, int whence) {
   return 0;
 }
 
+// Standard output or error: bytes appended to the current run's string.
+struct Sink {
+  std::string* bytes = nullptr;
+};
+
 ssize_t WriteSink(void* cookie, const char* bytes, std::size_t size) {
-  static_cast<std::string*>(cookie)->append(bytes, size);
+  static_cast<Sink*>(cookie)->bytes->append(bytes, size);
   return static_cast<ssize_t>(size);
 }
 
 struct Streams {
   Source source;
-  std::string out_bytes;
-  std::string err_bytes;
+  Sink out_sink;
+  Sink err_sink;
   std::FILE* in = nullptr;
   std::FILE* out = nullptr;
   std::FILE* err = nullptr;
 };
 
-std::FILE* OpenSink(std::string& bytes) {
+std::FILE* OpenSink(Sink& sink) {
   std::FILE* file =
-      fopencookie(&bytes, "w", {nullptr, WriteSink, nullptr, nullptr});
+      fopencookie(&sink, "w", {nullptr, WriteSink, nullptr, nullptr});
   if (file == nullptr) std::abort();
   return file;
 }
@@ -61,8 +66,8 @@ Streams& TheStreams() {
     s->in = fopencookie(&s->source, "r",
                         {ReadSource, nullptr, SeekSource, nullptr});
     if (s->in == nullptr) std::abort();
-    s->out = OpenSink(s->out_bytes);
-    s->err = OpenSink(s->err_bytes);
+    s->out = OpenSink(s->out_sink);
+    s->err = OpenSink(s->err_sink);
     return s;
   }();
   return *streams;
@@ -70,7 +75,8 @@ Streams& TheStreams() {
 
 }  // namespace
 
-Run RunWith(const std::vector<std::string>& argv, std::string_view input) {
+void RunWith(const std::vector<std::string>& argv, std::string_view input,
+             Run& run) {
   Streams& s = TheStreams();
   std::vector<const char*> pointers;
   pointers.reserve(argv.size());
@@ -78,14 +84,14 @@ Run RunWith(const std::vector<std::string>& argv, std::string_view input) {
   // The rewind also drops what the last run left read ahead, and its end.
   s.source = {input, 0};
   std::rewind(s.in);
-  Run run;
+  run.out.clear();
+  run.err.clear();
+  s.out_sink.bytes = &run.out;
+  s.err_sink.bytes = &run.err;
   run.status = RunProgram(static_cast<int>(pointers.size()), pointers.data(),
                           s.in, s.out, s.err);
   (void)std::fflush(s.out);
   (void)std::fflush(s.err);
-  run.out.swap(s.out_bytes);
-  run.err.swap(s.err_bytes);
-  return run;
 }
 
 }  // namespace numerica

@@ -16,10 +16,13 @@ struct Run {
   int status = 0;
 };
 
-// RunProgram with `argv` (the program's name first) and `input` on stdin.
-// The three streams are made once and reused from run to run: opening them
-// anew cost more than a short input's whole work under the sanitizers.
-Run RunWith(const std::vector<std::string>& argv, std::string_view input);
+// RunProgram with `argv` (the program's name first) and `input` on stdin,
+// writing into `run`, whose strings are emptied first and keep what they
+// have allocated. Under the sanitizers allocations cost more than a short
+// input's work: the three streams are made once, and a caller that keeps
+// its Run from input to input does not grow its strings again.
+void RunWith(const std::vector<std::string>& argv, std::string_view input,
+             Run& run);
 
 }  // namespace numerica
 
