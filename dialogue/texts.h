@@ -83,9 +83,12 @@ inline constexpr std::string_view kOutputFailed =
 inline constexpr std::string_view kInputFailed = "numerica: 入力を読めません: ";
 
 // Catches a Shift_JIS build whose literals were left in UTF-8: ヌ is 83 6B
-// in CP932 and E3 83 8C in UTF-8.
+// in CP932 and E3 83 8C in UTF-8. clang-tidy reads that build with clang,
+// which keeps literals in UTF-8; GCC's compile checks it.
+#if !(defined(NUMERICA_SHIFT_JIS) && defined(__clang_analyzer__))
 static_assert(static_cast<unsigned char>(kTitle[0][0]) == (kUtf8 ? 0xE3 : 0x83),
               "texts are not in the console's encoding");
+#endif
 
 }  // namespace numerica::texts
 
