@@ -17,7 +17,6 @@
 #include <histedit.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -34,6 +33,7 @@
 
 #include "console/console.h"
 #include "console/encoding.h"
+#include "console/history.h"
 #include "console/show.h"
 
 #ifdef __linux__
@@ -94,10 +94,9 @@ struct Console {
   std::FILE* in = nullptr;
   std::FILE* out = nullptr;
   EditLine* editor = nullptr;
-  History* histories[2] = {};  // by Question
-  std::string history_dir;     // where the histories are kept; empty if not
-  std::string prompt;          // what the editor shows, until the next read
-  int failure = 0;             // errno of the last failed read or write
+  LineHistory histories[2];  // by Question
+  std::string prompt;        // what the editor shows, until the next read
+  int failure = 0;           // errno of the last failed read or write
   // The terminal cannot move the cursor up (TERM unset or dumb), so libedit
   // cannot redraw a line that wraps: the terminal's own line editing takes
   // the lines instead.
@@ -460,64 +459,6 @@ int ReadKey(EditLine* editor, wchar_t* c) {
   return 1;
 }
 
-// The directory of the histories: NUMERICA_HISTORY if set (set empty, none),
-// else numerica/ under XDG_STATE_HOME, else ~/.local/state/numerica/.
-std::string HistoryDirectory() {
-  if (const char* named = std::getenv("NUMERICA_HISTORY")) return named;
-  if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state) {
-    return std::string(state) + "/numerica";
-  }
-  if (const char* home = std::getenv("HOME"); home && *home) {
-    return std::string(home) + "/.local/state/numerica";
-  }
-  return {};
-}
-
-constexpr const char* kHistoryFiles[] = {"bases_history", "numbers_history"};
-
-std::string HistoryFile(const Console& console, int question) {
-  return console.history_dir + "/" + kHistoryFiles[question];
-}
-
-History* NewHistory() {
-  History* history = history_init();
-  if (history == nullptr) return nullptr;
-  HistEvent event;
-  (void)::history(history, &event, H_SETSIZE, 1000);
-  (void)::history(history, &event, H_SETUNIQUE, 1);
-  return history;
-}
-
-// Creates `dir` and the directories above it that are missing, for the
-// owner alone.
-void MakeDirectories(const std::string& dir) {
-  for (std::size_t slash = dir.find('/', 1); slash != std::string::npos;
-       slash = dir.find('/', slash + 1)) {
-    (void)mkdir(dir.substr(0, slash).c_str(), 0700);
-  }
-  (void)mkdir(dir.c_str(), 0700);
-}
-
-// A file that cannot be read or written is passed over without a word.
-void LoadHistories(Console& console) {
-  if (console.history_dir.empty()) return;
-  for (int question = 0; question < 2; ++question) {
-    HistEvent event;
-    (void)::history(console.histories[question], &event, H_LOAD,
-                    HistoryFile(console, question).c_str());
-  }
-}
-
-void SaveHistories(Console& console) {
-  if (console.history_dir.empty()) return;
-  MakeDirectories(console.history_dir);
-  for (int question = 0; question < 2; ++question) {
-    HistEvent event;
-    (void)::history(console.histories[question], &event, H_SAVE,
-                    HistoryFile(console, question).c_str());
-  }
-}
-
 // Ctrl-C and a new window size wait, blocked, for the program to wait; the
 // signals that end or stop it first give the terminal back as found. A
 // signal ignored when the program started stays ignored.
@@ -631,10 +572,11 @@ Console* OpenConsole(std::FILE* in, std::FILE* out) {
   console->in = in;
   console->out = out;
   console->editor = OpenEditor(*console);
-  console->histories[0] = NewHistory();
-  console->histories[1] = NewHistory();
-  if (console->editor == nullptr || console->histories[0] == nullptr ||
-      console->histories[1] == nullptr) {
+  const std::string history_dir = HistoryDirectory();
+  const bool histories =
+      NewHistory(console->histories[0], history_dir, Question::kBases) &&
+      NewHistory(console->histories[1], history_dir, Question::kEntry);
+  if (console->editor == nullptr || !histories) {
     CloseConsole(console);
     return nullptr;
   }
@@ -642,15 +584,13 @@ Console* OpenConsole(std::FILE* in, std::FILE* out) {
   SetUpEditor(*console);
   console->plain = !CanMoveUp(console->editor);
   if (console->plain) SetPlainModes(*console);
-  console->history_dir = HistoryDirectory();
-  LoadHistories(*console);
+  for (LineHistory& history : console->histories) LoadHistory(history);
   return console;
 }
 
 void CloseConsole(Console* console) {
   if (console == nullptr) return;
   if (console->editor != nullptr) {
-    SaveHistories(*console);
     // libedit would flush what is typed ahead as it gives the terminal back;
     // the shell reads it instead.
     (void)el_set(console->editor, EL_EDITMODE, 0);
@@ -658,20 +598,12 @@ void CloseConsole(Console* console) {
     (void)tcsetattr(terminal_fd, TCSADRAIN, &found_modes);
     GiveSignalsBack(*console);
   }
-  for (History* history : console->histories) {
-    if (history != nullptr) history_end(history);
-  }
+  for (LineHistory& history : console->histories) CloseHistory(history);
   CloseEditor(*console);
   delete console;
 }
 
 namespace {
-
-void Remember(History* history, std::string_view utf8) {
-  if (utf8.empty()) return;
-  HistEvent event;
-  (void)::history(history, &event, H_ENTER, std::string(utf8).c_str());
-}
 
 // `c` in UTF-8, the editor's encoding.
 std::string Utf8(wchar_t c) {
@@ -697,7 +629,7 @@ void Erase(Console& console, std::wstring& line) {
 // an empty line ends the input. Other keys that are no text, and escape
 // sequences, are passed over.
 ConsoleRead ReadPlainLine(Console& console, std::string_view prompt,
-                          History* history, std::string& line) {
+                          LineHistory& history, std::string& line) {
   (void)WriteConsole(console, prompt);
   std::wstring typed;
   for (;;) {
@@ -752,10 +684,10 @@ ConsoleRead ReadPlainLine(Console& console, std::string_view prompt,
 
 ConsoleRead ReadConsoleLine(Console& console, std::string_view prompt,
                             Question question, std::string& line) {
-  History* history = console.histories[static_cast<int>(question)];
+  LineHistory& history = console.histories[static_cast<int>(question)];
   if (console.plain) return ReadPlainLine(console, prompt, history, line);
   console.prompt = ToUtf8(console, prompt);
-  (void)el_set(console.editor, EL_HIST, ::history, history);
+  (void)el_set(console.editor, EL_HIST, ::history, history.lines);
   resized = 0;  // the editor measures the window as it starts
   constexpr std::string_view kPasteMarks = "\033[?2004h";
   (void)WriteConsole(console, kPasteMarks);
