@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -90,12 +90,10 @@ struct OrdinaryUser {
 void WaitForALockWaiter() {
   const std::string waiter =
       " -> FLOCK  ADVISORY  WRITE " + std::to_string(getpid()) + " ";
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  const std::time_t deadline = std::time(nullptr) + 120;
   while (Contents("/proc/locks").find(waiter) == std::string::npos) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline)
-        << "no thread waits for the lock";
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_LT(std::time(nullptr), deadline) << "no thread waits for the lock";
+    (void)usleep(5000);
   }
 }
 
