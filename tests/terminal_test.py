@@ -176,16 +176,24 @@ class AtTheTerminal(unittest.TestCase):
         self.addCleanup(t.close)
         return t
 
-    def run_session(self, steps, **env):
-        """Types `steps` as test_sessions does; the last ends the program."""
+    def start_session(self, steps, **env):
+        """Starts the program and types `steps` as test_sessions does, but
+        for Up or Down alone: what the screen shows after them stands in
+        place of the line shown before. Returns the terminal."""
         t = self.terminal(**env)
         shown = TITLE + BASES
         t.shows(shown)
         for keys, more in steps:
             t.ready()
             t.type(keys)
-            shown += more
-            t.shows(shown)
+            t.shows(shown + more)
+            if keys not in (UP, DOWN):
+                shown += more
+        return t
+
+    def run_session(self, steps, **env):
+        """As start_session; the last step ends the program."""
+        t = self.start_session(steps, **env)
         self.assertEqual(t.finish(), 0)
 
     def test_history_across_runs(self):
@@ -223,22 +231,6 @@ class AtTheTerminal(unittest.TestCase):
                 else:
                     self.assertFalse(os.path.exists(state))
 
-    def recall(self, steps, **env):
-        """Runs a session of `steps`, each the keys typed and what the
-        screen shows after the lines done: Up and Down show a line in place
-        of the one before, other keys finish theirs. The last step ends the
-        program with status 0."""
-        t = self.terminal(**env)
-        shown = TITLE + BASES
-        t.shows(shown)
-        for keys, more in steps:
-            t.ready()
-            t.type(keys)
-            t.shows(shown + more)
-            if keys not in (UP, DOWN):
-                shown += more
-        self.assertEqual(t.finish(), 0)
-
     def test_two_sessions_at_once(self):
         # Each keeps the other's lines, and a third brings back the lines of
         # both in the order they were entered, whichever session ended last.
@@ -262,9 +254,9 @@ class AtTheTerminal(unittest.TestCase):
             t.shows(shown[which])
         for t in sessions:
             self.assertEqual(t.finish(), 0)
-        self.recall([(UP, "10 2"), (UP, "10 3"), (ENTER, "10 3\n" + ASK),
-                     (UP, "25"), (UP, "1"), (UP, "5"), (ENTER, TERNARY_HALF),
-                     (CTRL_D, LEAVE)], **env)
+        self.run_session([(UP, "10 2"), (UP, "10 3"), (ENTER, "10 3\n" + ASK),
+                          (UP, "25"), (UP, "1"), (UP, "5"),
+                          (ENTER, TERNARY_HALF), (CTRL_D, LEAVE)], **env)
 
     def test_lines_kept_when_a_signal_ends_the_session(self):
         # A terminal window closed (SIGHUP), or the program told to end: the
@@ -280,17 +272,10 @@ class AtTheTerminal(unittest.TestCase):
             name = signal.Signals(signo).name
             with self.subTest(name):
                 env = {"NUMERICA_HISTORY": os.path.join(self.home, name)}
-                t = self.terminal(**env)
-                shown = TITLE + BASES
-                t.shows(shown)
-                for keys, more in typed:
-                    t.ready()
-                    t.type(keys)
-                    shown += more
-                    t.shows(shown)
+                t = self.start_session(typed, **env)
                 t.process.send_signal(signo)
                 self.assertEqual(t.finish(), -signo)
-                self.recall(recalled, **env)
+                self.run_session(recalled, **env)
 
     def test_sessions(self):
         for name, steps in sessions():
