@@ -54,11 +54,11 @@ int OpenLocked(const std::string& path, int flags) {
       while ((locked = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
       }
     }
-    struct stat named {};
     if (locked != 0) {
       (void)close(fd);
       return -1;
     }
+    struct stat named {};
     if (stat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
         named.st_ino == opened.st_ino) {
       return fd;
