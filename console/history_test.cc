@@ -55,35 +55,30 @@ std::vector<std::string> LinesOf(History* lines) {
   return all;
 }
 
-// A directory of the test's own, removed with what it holds.
-struct TempDir {
-  std::string path;
-  TempDir() {
+// Each test in a directory of its own, removed with what it holds, made and
+// used by an ordinary user even when the tests run as root, whom no file
+// mode keeps out.
+class HistoryFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ordinary_ = !was_root_ || seteuid(65534) == 0;  // nobody
     std::string name =
         (std::filesystem::temp_directory_path() / "numerica-history-XXXXXX")
             .string();
-    if (mkdtemp(name.data()) != nullptr) path = name;
+    ASSERT_NE(mkdtemp(name.data()), nullptr);
+    dir_ = name;
   }
-  ~TempDir() {
+  void TearDown() override {
     std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-};
-
-// The test's files are made and used by an ordinary user, even when the
-// tests run as root, whom no file mode keeps out.
-struct OrdinaryUser {
-  bool was_root = geteuid() == 0;
-  OrdinaryUser() {
-    if (was_root) {
-      EXPECT_EQ(seteuid(65534), 0);  // nobody
-    }
-  }
-  ~OrdinaryUser() {
-    if (was_root) {
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+    if (was_root_ && ordinary_) {
       EXPECT_EQ(seteuid(0), 0);
     }
   }
+
+  const bool was_root_ = geteuid() == 0;
+  bool ordinary_ = false;
+  std::string dir_;
 };
 
 // Waits until a thread of this process waits for a file's lock.
@@ -149,7 +144,7 @@ TEST(HistoryDirectory, FollowsTheEnvironment) {
 }
 
 // Files as they may be found: what is read, and the file after.
-TEST(HistoryFile, ReadsBothForms) {
+TEST_F(HistoryFile, ReadsBothForms) {
   const struct {
     std::string found;
     std::vector<std::string> lines;
@@ -175,8 +170,7 @@ TEST(HistoryFile, ReadsBothForms) {
        "\xEF\xBD\xB1 3\n"},
       {"_HiStOrY_V2_\n", {}, ""},
   };
-  TempDir dir;
-  const std::string path = dir.path + "/numbers_history";
+  const std::string path = dir_ + "/numbers_history";
   for (const auto& c : cases) {
     Write(path, c.found);
     EXPECT_EQ(LoadHistoryFile(path), c.lines) << c.found;
@@ -187,11 +181,10 @@ TEST(HistoryFile, ReadsBothForms) {
 }
 
 // Whatever libedit's H_SAVE writes, as the program wrote it before.
-TEST(HistoryFile, ReadsWhatLibeditSaved) {
+TEST_F(HistoryFile, ReadsWhatLibeditSaved) {
   const std::vector<std::string> lines = {
       "10 3", "\xEF\xBD\xB1 3", "a\\b\\0403", "x\ty", "6\r7", " ", "\xFF"};
-  TempDir dir;
-  const std::string path = dir.path + "/bases_history";
+  const std::string path = dir_ + "/bases_history";
   History* saved = history_init();
   HistEvent event;
   (void)history(saved, &event, H_SETSIZE, 100);
@@ -206,7 +199,7 @@ TEST(HistoryFile, ReadsWhatLibeditSaved) {
 
 // Any line that can be typed comes back as it went in, but for those that
 // the file cannot hold.
-TEST(HistoryFile, AppendedLinesComeBack) {
+TEST_F(HistoryFile, AppendedLinesComeBack) {
   const std::vector<std::string> kept = {
       "10 3",
       "  lead",
@@ -223,9 +216,8 @@ TEST(HistoryFile, AppendedLinesComeBack) {
       std::string(70'000, '7'),  // more than one read
   };
   const std::string not_kept[] = {"", "5\n6", "\n", "_HiStOrY_V2_"};
-  TempDir dir;
   // The directories are made as the first line comes.
-  const std::string path = dir.path + "/state/numerica/numbers_history";
+  const std::string path = dir_ + "/state/numerica/numbers_history";
   for (std::size_t i = 0; i < kept.size(); ++i) {
     EXPECT_TRUE(AppendHistoryFile(path, kept[i])) << i;
     EXPECT_FALSE(AppendHistoryFile(path, not_kept[i % std::size(not_kept)]))
@@ -234,33 +226,31 @@ TEST(HistoryFile, AppendedLinesComeBack) {
   EXPECT_EQ(Contents(path), FileOf(kept));
   EXPECT_EQ(LoadHistoryFile(path), kept);
   struct stat made {};
-  ASSERT_EQ(stat((dir.path + "/state").c_str(), &made), 0);
+  ASSERT_EQ(stat((dir_ + "/state").c_str(), &made), 0);
   EXPECT_EQ(made.st_mode & 0777, 0700u);
 }
 
 // Two sessions at once, each line written as it is entered: a third sees
 // them all, in the order they were entered; a repeat in one session is kept
 // once.
-TEST(HistoryFile, SessionsAtOnceKeepEachOthersLines) {
+TEST_F(HistoryFile, SessionsAtOnceKeepEachOthersLines) {
   const struct {
     int session;
     const char* line;
   } typed[] = {{0, "10 3"}, {1, "10 2"}, {0, "5"}, {0, "5"},
                {1, "5"},    {1, "1"},    {0, "25"}};
-  TempDir dir;
   LineHistory sessions[3];
   for (LineHistory& session : sessions) {
-    ASSERT_TRUE(NewHistory(session, dir.path, Question::kEntry));
+    ASSERT_TRUE(NewHistory(session, dir_, Question::kEntry));
     LoadHistory(session);
   }
   for (const auto& t : typed) Remember(sessions[t.session], t.line);
   LineHistory third;
-  ASSERT_TRUE(NewHistory(third, dir.path, Question::kEntry));
+  ASSERT_TRUE(NewHistory(third, dir_, Question::kEntry));
   LoadHistory(third);
   EXPECT_EQ(LinesOf(third.lines),
             (std::vector<std::string>{"10 3", "10 2", "5", "1", "25"}));
-  EXPECT_EQ(Contents(dir.path + "/numbers_history"),
-            "10 3\n10 2\n5\n5\n1\n25\n");
+  EXPECT_EQ(Contents(dir_ + "/numbers_history"), "10 3\n10 2\n5\n5\n1\n25\n");
   EXPECT_EQ(LinesOf(sessions[0].lines),
             (std::vector<std::string>{"10 3", "5", "25"}));
   for (LineHistory& session : sessions) CloseHistory(session);
@@ -268,9 +258,8 @@ TEST(HistoryFile, SessionsAtOnceKeepEachOthersLines) {
 }
 
 // The cut waits for a line another session is appending, and keeps it.
-TEST(HistoryFile, CutWaitsForAnotherSessionsLine) {
-  TempDir dir;
-  const std::string path = dir.path + "/numbers_history";
+TEST_F(HistoryFile, CutWaitsForAnotherSessionsLine) {
+  const std::string path = dir_ + "/numbers_history";
   Write(path, FileOf(Numbered(1, 1200)));
   const int other = LockAsAnotherSession(path);
   std::vector<std::string> loaded;
@@ -287,9 +276,8 @@ TEST(HistoryFile, CutWaitsForAnotherSessionsLine) {
 
 // A line that waits while another session's cut replaces the file goes into
 // the new file, not the old one, which nobody reads again.
-TEST(HistoryFile, LineWaitingForACutGoesIntoTheNewFile) {
-  TempDir dir;
-  const std::string path = dir.path + "/numbers_history";
+TEST_F(HistoryFile, LineWaitingForACutGoesIntoTheNewFile) {
+  const std::string path = dir_ + "/numbers_history";
   Write(path, FileOf(Numbered(1, 1200)));
   const int other = LockAsAnotherSession(path);
   bool appended = false;
@@ -356,7 +344,7 @@ std::string PutInTheWay(Obstacle obstacle, const std::string& dir) {
 // A file that cannot be read gives no lines, one that cannot be written
 // takes none, quietly, and neither is harmed: a file that cannot be
 // replaced is not cut.
-TEST(HistoryFile, PassesOverWhatCannotBeReadOrWritten) {
+TEST_F(HistoryFile, PassesOverWhatCannotBeReadOrWritten) {
   const std::vector<std::string> none;
   const struct {
     Obstacle obstacle;
@@ -372,12 +360,10 @@ TEST(HistoryFile, PassesOverWhatCannotBeReadOrWritten) {
       {Obstacle::kFileIsADirectory, false, none, false},
       {Obstacle::kFileIsAFifo, false, none, false},
   };
-  OrdinaryUser user;
-  TempDir dir;
-  ASSERT_FALSE(dir.path.empty());
+  if (!ordinary_) GTEST_SKIP() << "root cannot act as an ordinary user";
   for (const auto& c : cases) {
     const int row = static_cast<int>(c.obstacle);
-    const std::string sub = dir.path + "/" + std::to_string(row);
+    const std::string sub = dir_ + "/" + std::to_string(row);
     const std::string path = PutInTheWay(c.obstacle, sub);
     EXPECT_EQ(LoadHistoryFile(path), c.loaded) << row;
     EXPECT_EQ(AppendHistoryFile(path, "b"), c.appended) << row;
