@@ -23,6 +23,7 @@ from screen import TIMEOUT, Terminal
 EXE, CONSOLE = None, None
 ENTER = "\r"
 UP, LEFT, HOME, DELETE = "\x1b[A", "\x1b[D", "\x1b[H", "\x1b[3~"
+DOWN = "\x1b[B"
 BACKSPACE, CTRL_C, CTRL_D, CTRL_L = "\x7f", "\x03", "\x04", "\x0c"
 ASK = number(10)  # an empty line, then the number question for base 10
 TERNARY_HALF = "5\n1/2\n3進法では 0.'1\n" + ASK  # 5 typed and answered
@@ -175,16 +176,24 @@ class AtTheTerminal(unittest.TestCase):
         self.addCleanup(t.close)
         return t
 
-    def run_session(self, steps, **env):
-        """Types `steps` as test_sessions does; the last ends the program."""
+    def start_session(self, steps, **env):
+        """Starts the program and types `steps` as test_sessions does, but
+        for Up or Down alone: what the screen shows after them stands in
+        place of the line shown before. Returns the terminal."""
         t = self.terminal(**env)
         shown = TITLE + BASES
         t.shows(shown)
         for keys, more in steps:
             t.ready()
             t.type(keys)
-            shown += more
-            t.shows(shown)
+            t.shows(shown + more)
+            if keys not in (UP, DOWN):
+                shown += more
+        return t
+
+    def run_session(self, steps, **env):
+        """As start_session; the last step ends the program."""
+        t = self.start_session(steps, **env)
         self.assertEqual(t.finish(), 0)
 
     def test_history_across_runs(self):
@@ -221,6 +230,52 @@ class AtTheTerminal(unittest.TestCase):
                                      ["bases_history", "numbers_history"])
                 else:
                     self.assertFalse(os.path.exists(state))
+
+    def test_two_sessions_at_once(self):
+        # Each keeps the other's lines, and a third brings back the lines of
+        # both in the order they were entered, whichever session ended last.
+        env = {"NUMERICA_HISTORY": os.path.join(self.home, "state")}
+        sessions = [self.terminal(**env), self.terminal(**env)]
+        shown = [TITLE + BASES, TITLE + BASES]
+        for t in sessions:
+            t.shows(TITLE + BASES)
+        for which, keys, more in [
+                (0, "10 3" + ENTER, "10 3\n" + ASK),
+                (1, "10 2" + ENTER, "10 2\n" + ASK),
+                (0, "5" + ENTER, TERNARY_HALF),
+                (1, "1" + ENTER, "1\n1/10\n2進法では 0.0'0011\n" + ASK),
+                (0, "25" + ENTER, "25\n1/4\n3進法では 0.'02\n" + ASK),
+                (1, CTRL_D, LEAVE),
+                (0, CTRL_D, LEAVE)]:
+            t = sessions[which]
+            t.ready()
+            t.type(keys)
+            shown[which] += more
+            t.shows(shown[which])
+        for t in sessions:
+            self.assertEqual(t.finish(), 0)
+        self.run_session([(UP, "10 2"), (UP, "10 3"), (ENTER, "10 3\n" + ASK),
+                          (UP, "25"), (UP, "1"), (UP, "5"),
+                          (ENTER, TERNARY_HALF), (CTRL_D, LEAVE)], **env)
+
+    def test_lines_kept_when_a_signal_ends_the_session(self):
+        # A terminal window closed (SIGHUP), or the program told to end: the
+        # lines entered are kept, the one being typed is not.
+        typed = [("ｱ 3" + ENTER, "ｱ 3\nｱ は使えません\n\n" + BASES),
+                 ("10 3" + ENTER, "10 3\n" + ASK),
+                 ("5" + ENTER, TERNARY_HALF),
+                 ("12", "12")]
+        recalled = [(UP, "10 3"), (UP, "ｱ 3"), (DOWN, "10 3"),
+                    (ENTER, "10 3\n" + ASK), (UP, "5"), (ENTER, TERNARY_HALF),
+                    (CTRL_D, LEAVE)]
+        for signo in [signal.SIGHUP, signal.SIGTERM]:
+            name = signal.Signals(signo).name
+            with self.subTest(name):
+                env = {"NUMERICA_HISTORY": os.path.join(self.home, name)}
+                t = self.start_session(typed, **env)
+                t.process.send_signal(signo)
+                self.assertEqual(t.finish(), -signo)
+                self.run_session(recalled, **env)
 
     def test_sessions(self):
         for name, steps in sessions():
