@@ -8,25 +8,34 @@
 // The work writes each CHUNK (in the build's bytes) as it is, flushed, and
 // after the k-th chunk (but the last) waits, silent, until the file GATE/k
 // exists: the test makes it when it has seen the screen it expects. The
-// busy text is the program's own. When RunWork returns, a last line says how
-// it ended: "end: done", "end: cancelled" or "end: output failed".
+// busy text is the program's own. A chunk that is exactly DIE ends the work
+// there, as a child that dies does: at once, with nothing more written. When
+// RunWork returns, a last line says how it ended: "end: done",
+// "end: cancelled" or "end: output failed".
 //
 // Usage: work_driver GATE CHUNK [CHUNK...]
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "console/console.h"
 #include "console/work.h"
 #include "dialogue/texts.h"
+
+#ifdef _WIN32
+#include "console/console_windows.h"
+#endif
 
 namespace {
 
 // The gate and the chunks come in the request separated by NUL, which no
 // argument holds.
 constexpr char kBetween = '\0';
+constexpr std::string_view kDie = "DIE";
 
 std::string_view TakeField(std::string_view& request) {
   const std::size_t end = request.find(kBetween);
@@ -51,6 +60,7 @@ void ScriptedWork(std::string_view request, std::FILE* out) {
   for (int k = 1;; ++k) {
     const bool last = request.find(kBetween) == std::string_view::npos;
     const std::string_view chunk = TakeField(request);
+    if (chunk == kDie) std::_Exit(3);
     if (!chunk.empty()) (void)std::fwrite(chunk.data(), 1, chunk.size(), out);
     (void)std::fflush(out);
     if (last) return;
@@ -70,10 +80,8 @@ std::string_view EndName(numerica::WorkEnd end) {
   return "unknown";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  numerica::PrepareStandardStreams();
+// The driver proper, with its arguments in the build's bytes.
+int Drive(int argc, const char* const* argv) {
   if (const std::optional<int> status =
           numerica::ServeWork(argc, argv, ScriptedWork)) {
     return *status;
@@ -100,3 +108,26 @@ int main(int argc, char** argv) {
   numerica::CloseConsole(console);
   return written ? 0 : 1;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The arguments in the build's bytes, as the program's own main takes them.
+int wmain(int argc, wchar_t** argv) {
+  numerica::PrepareStandardStreams();
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) {
+    arguments.push_back(numerica::ToConsoleBytes(argv[i]));
+  }
+  std::vector<const char*> pointers;
+  for (const std::string& argument : arguments) {
+    pointers.push_back(argument.c_str());
+  }
+  return Drive(argc, pointers.data());
+}
+#else
+int main(int argc, char** argv) {
+  numerica::PrepareStandardStreams();
+  return Drive(argc, argv);
+}
+#endif
