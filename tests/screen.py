@@ -129,6 +129,10 @@ class Terminal:
         """Whether the program waits for keys (see waits_for_keys)."""
         return waits_for_keys(self.process.pid)
 
+    def children(self):
+        """The process ids of the program's children."""
+        return children_of(self.process.pid)
+
     def ready(self):
         """Waits until the program waits for keys, rendering meanwhile."""
         self.wait(self.reading, lambda: f"no read; the screen shows {self.lines()}")
