@@ -23,7 +23,7 @@ struct EditorEncoding {
 
 namespace {
 
-const auto kNoIconv = reinterpret_cast<iconv_t>(-1);
+const iconv_t kNoIconv = reinterpret_cast<iconv_t>(-1);
 
 // Appends `text` converted through `cd` to `out`. Returns how many bytes of
 // `text` were taken: all but the start of a character cut at its end. A

@@ -12,7 +12,7 @@
 #define NUMERICA_CONSOLE_TERMINAL_H_
 
 #include <histedit.h>
-#include <signal.h>
+#include <csignal>
 
 #include <cstdio>
 #include <cwchar>

@@ -98,11 +98,11 @@ std::string_view Trimmed(std::string_view entry) {
 }
 
 // Answers one entry; an empty one is no entry.
-void Answer(OneShot& s, std::string_view entry, bool typed) {
+void Answer(OneShot& s, std::string_view entry, bool quoted) {
   entry = Trimmed(entry);
   if (entry.empty()) return;
   if (entry.starts_with(kEntryStart)) entry.remove_prefix(kEntryStart.size());
-  if (AnswerEntry(s.m, s.n, entry, typed, s.where, s.buffers, s.answers,
+  if (AnswerEntry(s.m, s.n, entry, quoted, s.where, s.buffers, s.answers,
                   s.diagnostics)) {
     Show(s.answers);  // the answer line too, before the next entry is read
     return;
@@ -146,7 +146,7 @@ int RunOneShot(int argc, const char* const* argv, int first, std::FILE* in,
   s.answers.file = out;
   s.answers.watched = IsTerminal(out);
   s.diagnostics.file = err;
-  s.diagnostics.typed = true;  // an argument names a character as typed
+  s.diagnostics.quotes = true;  // an argument names a character as given
   std::string read_failure;
   if (first + 2 == argc) {
     read_failure = AnswerLines(s, in);

@@ -19,8 +19,7 @@ struct Session {
   Input in;
   Output out;
   Console* console = nullptr;  // set when a person types at a terminal
-  bool typing = false;       // a person types at a terminal, the answers go on
-  std::string read_failure;  // why reading the console failed, if it did
+  std::string read_failure;    // why reading the console failed, if it did
   std::string line;
   std::string prompt;
   AnswerBuffers buffers;
@@ -38,7 +37,8 @@ bool Failed(const Session& s) {
 // false once writing has failed.
 bool ShowBeforeReading(Session& s) {
   Show(s.out);
-  if (s.typing && s.out.failure.empty() && !HasBuffered(s.in)) {
+  if (s.in.source == Source::kTypist && s.out.failure.empty() &&
+      !HasBuffered(s.in)) {
     (void)AwaitTyping(s.in.file, s.out.file, s.out.failure);
   }
   return !Failed(s);
@@ -51,8 +51,8 @@ bool AtConsole(const Session& s) { return s.console != nullptr && !s.in.ended; }
 // Reads the line typed at the console after `prompt`, for `question`.
 // Returns false when Ctrl-C dropped it; at the end of input, and after a
 // failure, `line` is empty and input has ended.
-bool ReadTyped(Session& s, std::string_view prompt, Question question,
-               std::string& line) {
+bool AskConsole(Session& s, std::string_view prompt, Question question,
+                std::string& line) {
   Flush(s.out);  // what comes before the prompt
   line.clear();
   const ConsoleRead read = ReadConsoleLine(*s.console, prompt, question, line);
@@ -82,7 +82,7 @@ bool ReadBaseToken(Session& s, std::string& prompt, std::string& token) {
   for (;;) {
     ReadToken(s.in, token);
     if (!NeedsLine(s.in)) return true;
-    if (!ReadTyped(s, prompt, Question::kBases, s.line)) return false;
+    if (!AskConsole(s, prompt, Question::kBases, s.line)) return false;
     prompt.clear();
     FeedLine(s.in, s.line);
   }
@@ -132,7 +132,7 @@ void ReadEntry(Session& s, std::int32_t m) {
     if (!ShowBeforeReading(s)) return;
     return ReadLine(s.in, s.line);
   }
-  while (!ReadTyped(s, s.prompt, Question::kEntry, s.line)) {
+  while (!AskConsole(s, s.prompt, Question::kEntry, s.line)) {
   }
 }
 
@@ -187,14 +187,17 @@ bool AskBases(Session& s) {
 int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err, bool terminal,
                 Console* console) {
   Session s;
-  s.in.file = console == nullptr ? in : nullptr;
-  s.out.file = out;
-  s.out.console = console;
+  s.in.file = in;
   // A person typing at a terminal watches the answers wherever they go
   // (`numerica | tee log`), and Enter gives the terminal's LF.
-  s.typing = console == nullptr && IsTerminal(in);
-  s.in.lf_ends_line = s.in.lf_ends_line || s.typing;
-  s.out.watched = terminal || s.typing;
+  s.in.source = console != nullptr ? Source::kConsole
+                : IsTerminal(in)   ? Source::kTypist
+                                   : Source::kBatch;
+  s.out.file = out;
+  s.out.console = console;
+  const bool typing = s.in.source == Source::kTypist;
+  s.in.lf_ends_line = s.in.lf_ends_line || typing;
+  s.out.watched = terminal || typing;
   s.console = console;
   for (std::string_view line : texts::kTitle) WriteLine(s.out, line);
   while (AskBases(s)) {

@@ -25,35 +25,37 @@ int GetByte(Input& in) {
 
 // A UTF-8 byte order mark, which some editors put at the start of a file,
 // is no part of the text. Bytes that turn out not to be one are kept in
-// `typed` to be read first. Each byte is read only once the one before it
+// `fed` to be read first. Each byte is read only once the one before it
 // matched, so that a line typed at a terminal is never waited on past its end.
 void SkipByteOrderMark(Input& in) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   for (const char expected : kByteOrderMark) {
     const int c = GetByte(in);
     if (c == EOF) return;
-    in.typed.push_back(static_cast<char>(c));
+    in.fed.push_back(static_cast<char>(c));
     if (static_cast<char>(c) != expected) return;
   }
-  in.typed.clear();
+  in.fed.clear();
 }
 
 // The next byte, or EOF at the end of the stream or of the lines fed.
 int NextByte(Input& in) {
-  if (!std::exchange(in.started, true) && in.file != nullptr && texts::kUtf8) {
+  if (!std::exchange(in.started, true) && in.source != Source::kConsole &&
+      texts::kUtf8) {
     SkipByteOrderMark(in);
   }
-  if (in.taken < in.typed.size()) {
-    return static_cast<unsigned char>(in.typed[in.taken++]);
+  if (in.taken < in.fed.size()) {
+    return static_cast<unsigned char>(in.fed[in.taken++]);
   }
-  return in.file == nullptr ? EOF : GetByte(in);
+  return in.source == Source::kConsole ? EOF : GetByte(in);
 }
 
 int Peek(Input& in) {
   if (in.ended) return kEnd;
   while (in.ahead == kEnd) {
     const int c = NextByte(in);
-    if (c == EOF && in.file == nullptr) return kEnd;  // until the next line
+    if (c == EOF && in.source == Source::kConsole)
+      return kEnd;  // until the next line
     if (c == EOF || c == kEndOfInputByte) {
       in.ended = true;
       return kEnd;
@@ -98,19 +100,19 @@ bool IsDigitIn(std::string_view text, int base) {
 }  // namespace
 
 void FeedLine(Input& in, std::string_view line) {
-  in.typed.assign(line);
-  in.typed.push_back(kCR);  // the line end of either console's rules
+  in.fed.assign(line);
+  in.fed.push_back(kCR);  // the line end of either console's rules
   in.taken = 0;
   in.after_cr = false;
 }
 
 bool NeedsLine(const Input& in) {
-  return in.file == nullptr && !in.ended && in.ahead == kEnd &&
-         in.taken == in.typed.size();
+  return in.source == Source::kConsole && !in.ended && in.ahead == kEnd &&
+         in.taken == in.fed.size();
 }
 
 bool HasBuffered(const Input& in) {
-  return in.ahead >= 0 || in.taken < in.typed.size();
+  return in.ahead >= 0 || in.taken < in.fed.size();
 }
 
 void EndInput(Input& in) { in.ended = true; }

@@ -11,6 +11,13 @@
 
 namespace numerica {
 
+// Who is at the other end of the input.
+enum class Source {
+  kConsole,  // a person at the console: lines come through FeedLine
+  kTypist,   // a person typing into standard input, at a terminal of its own
+  kBatch,    // a pipe or a file, read to its end
+};
+
 // Input seen byte by byte, with one byte of look-ahead: standard input, or
 // the lines typed at a person's console, handed over one at a time with
 // FeedLine. In the UTF-8 build a byte order mark at the very start of the
@@ -18,11 +25,12 @@ namespace numerica {
 // the byte 0x1A, or when EndInput says so; once ended, every later read sees
 // the end again.
 struct Input {
-  std::FILE* file = nullptr;  // null at a console
+  Source source = Source::kBatch;
+  std::FILE* file = nullptr;  // unless at a console
   // The console's current line and its CR, or bytes read ahead of the
   // stream; read before anything more.
-  std::string typed{};
-  std::size_t taken = 0;  // how much of `typed` is read
+  std::string fed{};
+  std::size_t taken = 0;  // how much of `fed` is read
   int ahead = -1;         // the byte looked at and not yet taken, or -1
   bool after_cr = false;  // a line just ended at CR: an LF next belongs to it
   bool ended = false;
