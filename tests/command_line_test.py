@@ -257,11 +257,8 @@ class CommandLine(unittest.TestCase):
             os.close(directory)
         self.assertEqual(result.stdout, b"")
         self.assertEqual(result.returncode, 1)
-        self.assertTrue(result.stderr.startswith(
-            CONSOLE.output("numerica: 入力を読めません: ")), result.stderr)
-        if not wine():  # Wine gives its own words for it
-            self.assertEqual(result.stderr, CONSOLE.output(
-                "numerica: 入力を読めません: Is a directory\n"))
+        self.assertEqual(result.stderr, CONSOLE.output(
+            "numerica: 入力を読めません: ", CONSOLE.directory_read, "\n"))
 
 
 if __name__ == "__main__":

@@ -51,6 +51,10 @@ class Console:
         # The system's words for a write to a full device (/dev/full): the
         # C library's, or Windows' own as Wine words them.
         self.disk_full = "Disk full." if runner else "No space left on device"
+        # ... for a read of a directory as standard input: Windows' own
+        # words as Wine gives them (ERROR_INVALID_FUNCTION) ...
+        self.directory_read = "Invalid function." if runner else \
+            "Is a directory"
         # ... and for a write to a standard output that was closed.
         self.bad_handle = "Invalid handle." if runner else \
             "Bad file descriptor"
