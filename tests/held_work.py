@@ -5,7 +5,7 @@ computes.
 The program runs each entry's work in a process of its own: a child it
 forks at a POSIX terminal, numerica.exe started again under Wine. The tests
 preload tests/hold_work.cc into the program: after `hold_next()` the next
-such process stops itself (SIGSTOP) before its work begins; `held()` finds
+such process of the program stops itself (SIGSTOP) before its work begins; `held()` finds
 it stopped, and `release()` lets it go on (SIGCONT). Left stopped, it is
 work that never ends, for Ctrl-C to end.
 
@@ -20,8 +20,9 @@ import tempfile
 
 
 class WorkHold:
-    def __init__(self, library):
+    def __init__(self, library, program):
         self.library = library
+        self.program = program  # named in the command line of its work
         self.folder = tempfile.TemporaryDirectory()
         # Made to hold the next work; the process it holds takes it away.
         self.flag = os.path.join(self.folder.name, "hold")
@@ -40,7 +41,8 @@ class WorkHold:
 
     def hold_next(self):
         """Holds the next entry's work: it stops as it starts."""
-        open(self.flag, "x").close()
+        with open(self.flag, "x") as flag:
+            flag.write(os.path.basename(self.program))
 
     def held(self, session):
         """The process id of the work held in the session `session` (the

@@ -1,17 +1,20 @@
 // Preloaded into numerica by the tests (LD_PRELOAD), so that a test holds an
 // entry's work still for as long as it likes, whatever the speed of the
-// machine. Once the test has made the file that HOLD_WORK names, the next
-// process to start an entry's work takes the file away and stops itself
-// (SIGSTOP) before the work begins. The test lets it go on with SIGCONT, or
-// leaves it stopped for Ctrl-C to end. See tests/held_work.py.
+// machine. The test makes the file that HOLD_WORK names, holding the name of
+// the program; the next process to start an entry's work whose command line
+// holds that name takes the file away and stops itself (SIGSTOP) before the
+// work begins. The test lets it go on with SIGCONT, or leaves it stopped for
+// Ctrl-C to end. See tests/held_work.py.
 //
 // At a POSIX terminal the work runs in a child that the program forks; the
 // child stops as it opens the stream for its answer, its setup done (killed
 // with its parent, its own signals). Under Wine numerica.exe starts itself
 // again, a Linux process that Wine forks and executes; it stops as the
 // Windows loader maps kernel32.dll, which comes only once its parent has
-// let it run, after CreateProcess.
+// let it run, after CreateProcess. Wine starts processes of its own too
+// (explorer.exe when a program first needs it), hence the name.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -30,10 +33,31 @@ Function* Next(const char* name) {
   return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
 }
 
-// Stops this process if the test holds the next work: the first process to
-// take the file away is the one held.
+// Reads at most `size` bytes of the file `path` into `buffer`; returns how
+// many, or 0 if it cannot be read. Safe in the child of a fork.
+std::size_t ReadFile(const char* path, char* buffer, std::size_t size) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  const ssize_t got = read(fd, buffer, size);
+  (void)close(fd);
+  return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+// Stops this process if the test holds the next work of the program that
+// the file `flag` names, and this process's command line holds the name:
+// the first such process to take the file away is the one held.
 void HoldIf(const char* flag) {
-  if (flag != nullptr && unlink(flag) == 0) (void)raise(SIGSTOP);
+  if (flag == nullptr) return;
+  char name[256];
+  const std::size_t name_size = ReadFile(flag, name, sizeof name);
+  char command[4096];
+  const std::size_t command_size =
+      ReadFile("/proc/self/cmdline", command, sizeof command);
+  const std::string_view line(command, command_size);
+  if (line.find(std::string_view(name, name_size)) != std::string_view::npos &&
+      unlink(flag) == 0) {
+    (void)raise(SIGSTOP);
+  }
 }
 
 bool IsKernel32(int fd) {

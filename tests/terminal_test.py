@@ -3,9 +3,10 @@
 its ordinary mode (canonical, echo, CR turned into LF), Enter typed as CR,
 keys typed as the bytes a terminal sends for them. After each step the whole
 screen must show what a person must see: the prompt once, the echo, the
-answer, the cursor where the next key will go.
+answer, the cursor where the next key will go. Where the work of an entry
+must be going, the test holds it still (see held_work.py).
 
-Usage: terminal_test.py path/to/numerica [--shift-jis]
+Usage: terminal_test.py path/to/numerica --hold-work LIBRARY [--shift-jis]
 """
 import os
 import shutil
@@ -34,6 +35,12 @@ PASTE_START, PASTE_END = "\x1b[200~", "\x1b[201~"
 ASK36 = number(36)
 BUSY = "計算中… (Ctrl-C で中止)"
 HALF36 = "1/2\n10進法では 0.5\n" + ASK36  # I in base 36 answered in base 10
+CTRL_K, CTRL_U, CTRL_W, END = "\x0b", "\x15", "\x17", "\x1b[F"
+# Double-byte characters whose CP932 lead bytes are the ends of its two
+# ranges and lie between, with trail bytes at the ends of theirs, and
+# single-byte katakana (0xA1-0xDF), which lead nothing.
+CP932_EDGES = "、檗滌｡ﾟ漾黯纊＂"
+CP932_LAST_LEAD = "髜"  # FC 40; Python's cp932 encodes it elsewhere
 
 
 class Held(str):
@@ -42,12 +49,6 @@ class Held(str):
 
 
 RELEASE = object()  # a step that lets the held work go on
-CTRL_K, CTRL_U, CTRL_W, END = "\x0b", "\x15", "\x17", "\x1b[F"
-# Double-byte characters whose CP932 lead bytes are the ends of its two
-# ranges and lie between, with trail bytes at the ends of theirs, and
-# single-byte katakana (0xA1-0xDF), which lead nothing.
-CP932_EDGES = "、檗滌｡ﾟ漾黯纊＂"
-CP932_LAST_LEAD = "髜"  # FC 40; Python's cp932 encodes it elsewhere
 
 
 def sessions():
@@ -176,7 +177,7 @@ class AtTheTerminal(unittest.TestCase):
         home = tempfile.TemporaryDirectory()
         self.addCleanup(home.cleanup)
         self.home = home.name
-        self.hold = WorkHold(HOLD_LIBRARY)
+        self.hold = WorkHold(HOLD_LIBRARY, EXE)
         self.addCleanup(self.hold.close)
         self.env = {"HOME": self.home, "XDG_STATE_HOME": None,
                     "NUMERICA_HISTORY": "", **self.hold.env()}
@@ -302,10 +303,9 @@ class AtTheTerminal(unittest.TestCase):
                         if not working:
                             t.ready()
                         if isinstance(keys, Held):
-                            self.hold.hold_next()
-                        t.type(keys)
-                        if isinstance(keys, Held):
-                            worker = self.held_worker(t)
+                            worker = self.type_held(t, keys)
+                        else:
+                            t.type(keys)
                     if working and more:  # the sign of life is taken away
                         shown = shown[:-len(BUSY)]
                     shown += more
@@ -314,9 +314,11 @@ class AtTheTerminal(unittest.TestCase):
                 t.shows(shown)
                 self.assertEqual(termios.tcgetattr(t.terminal), t.modes_before)
 
-    def held_worker(self, t):
-        """Waits for the entry's work that the hold stops; returns its
-        process id."""
+    def type_held(self, t, keys):
+        """Types `keys` with the next entry's work held; returns the process
+        id of the work, once it is held."""
+        self.hold.hold_next()
+        t.type(keys)
         t.wait(lambda: self.hold.held(t.process.pid) is not None,
                lambda: f"no work held; the screen shows {t.lines()}")
         return self.hold.held(t.process.pid)
@@ -413,9 +415,7 @@ class AtTheTerminal(unittest.TestCase):
                 t.ready()
                 worker = None
                 if working:
-                    self.hold.hold_next()
-                    t.type("I" + ENTER)
-                    worker = self.held_worker(t)
+                    worker = self.type_held(t, "I" + ENTER)
                     t.shows(shown + "I\n" + BUSY)
                 else:
                     t.type("12")

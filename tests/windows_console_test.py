@@ -4,7 +4,7 @@ program started from a terminal. The terminal is a pseudo-terminal in its
 ordinary mode; the screen is rendered with pyte and compared whole, line by
 line.
 
-Usage: windows_console_test.py CONSOLE_PARENT_EXE NUMERICA_EXE --shift-jis --wine PREFIX [TEST...]
+Usage: windows_console_test.py CONSOLE_PARENT_EXE NUMERICA_EXE --hold-work LIBRARY --shift-jis --wine PREFIX [TEST...]
 """
 import fcntl
 import os
@@ -20,8 +20,9 @@ import unittest
 import pyte
 
 from console import BASES, TITLE, USAGE, answer, command, from_args, number
+from held_work import WorkHold, library_from_args
 
-EXE, CONSOLE, PARENT = None, None, None
+EXE, CONSOLE, PARENT, HOLD_LIBRARY = None, None, None, None
 COLUMNS, ROWS = 100, 40
 ENTER = b"\r"
 CTRL_C, CTRL_Z, UP = b"\x03", b"\x1a", b"\x1b[A"
@@ -30,6 +31,9 @@ BUSY = "計算中… (Ctrl-C で中止)"
 # Enter.
 LONG_LINE = 3_000_000
 TIMEOUT = 120  # Wine may have to start its server first, on a loaded machine
+# Seconds of silence after which the busy text must have shown if it ever
+# will: well past the second the program waits.
+QUIET = 2.5
 
 
 def lines(text):
@@ -79,7 +83,8 @@ class WineConsole:
     """A program under Wine at a pseudo-terminal of its own, whose controlling
     terminal it is, with the screen as pyte draws it."""
 
-    def __init__(self, args, stdin=None, stdout=None, no_suspend=False):
+    def __init__(self, args, stdin=None, stdout=None, no_suspend=False,
+                 env=None):
         self.controller, self.terminal = os.openpty()
         fcntl.ioctl(self.terminal, termios.TIOCSWINSZ,
                     struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
@@ -97,7 +102,8 @@ class WineConsole:
             os.setsid()
             fcntl.ioctl(0 if stdin is None else 1, termios.TIOCSCTTY, 0)
 
-        env = dict(os.environ, LC_ALL="C.UTF-8")  # the terminal's encoding
+        # The terminal's encoding, and what `env` adds.
+        env = dict(os.environ, LC_ALL="C.UTF-8", **(env or {}))
         self.process = subprocess.Popen(
             command(EXE, CONSOLE, *args) if args[:1] != [PARENT]
             else [*CONSOLE.runner, *args],
@@ -177,10 +183,23 @@ class WineConsole:
 
 
 class AtTheConsole(unittest.TestCase):
+    def setUp(self):
+        self.hold = WorkHold(HOLD_LIBRARY, EXE)
+        self.addCleanup(self.hold.close)
+
     def start(self, *args, **kwargs):
-        console = WineConsole(list(args), **kwargs)
+        console = WineConsole(list(args), env=self.hold.env(), **kwargs)
         self.addCleanup(console.close)
         return console
+
+    def type_held(self, console, keys):
+        """Types `keys` with the next entry's work held; returns the process
+        id of the work, once it is held."""
+        self.hold.hold_next()
+        console.type(keys)
+        console.wait_until(lambda: self.hold.held(console.process.pid),
+                           "the work held")
+        return self.hold.held(console.process.pid)
 
     def dialogue(self, *steps, **kwargs):
         """Starts the dialogue; for each (keys, screen) step types the keys
@@ -442,21 +461,19 @@ class AtTheConsole(unittest.TestCase):
             + "\n" + BASES))
 
     def test_ctrl_c_during_a_computation(self):
-        # 1/(2^33 - 1) in base 3 has some 2.4 million digits: Ctrl-C comes
-        # while they are worked out or shown. The question comes back, the
-        # next entry is answered, and the console's modes are put back.
-        entry = b"'" + b"0" * 32 + b"1"
+        # Ctrl-C while the work of an entry is held, from a parent that has
+        # switched line input off. The question comes back, the next entry
+        # is answered, and the console's modes are put back.
         prompt = number(2).strip()
         console = self.start(PARENT, "--no-line-input", windows_path(EXE))
         console.wait_for([BASES.rstrip()])
         console.wait_for_console()
         console.type(b"2 3" + ENTER)
         console.wait_for([prompt])
-        console.type(entry + ENTER)
-        console.wait_until(lambda: console.shown()[-1] != prompt, "the work")
+        self.type_held(console, b"11" + ENTER)
         pressed = time.monotonic()
         console.type(CTRL_C)
-        console.wait_for(["", prompt])
+        console.wait_for([prompt + "11", "", prompt])
         print(f"Ctrl-C to the question: {time.monotonic() - pressed:.3f} s",
               file=sys.stderr)
         console.type(b"1" + ENTER)
@@ -467,44 +484,45 @@ class AtTheConsole(unittest.TestCase):
         self.assert_modes_restored(console)
         self.assertEqual(console.shown()[-1], "status: 00000000")
 
-    def busy_entry(self, **kwargs):
-        """Starts the dialogue and types an entry whose work keeps the child
-        silent for well over a second: 1/(17^5 (17^14 - 1)) in base 34,
-        whose 8,548,722 recurring digits come out of GMP's numbers in one go.
-        Returns the console, the screen after Enter (at the console) and
-        the answer's lines as the program writes them."""
-        entry = slow_entry(5)
-        answer_text = answer_17_34(entry)
+    def entry_from_17_to_34(self, entry, held=False, **kwargs):
+        """Starts the dialogue and types `entry` in base 17 for base 34,
+        with its work held if `held`. Returns the console, the screen after
+        Enter (at the console) and the process id of the work held."""
         console = self.start(**kwargs)
         console.wait_for_console()
         console.type(b"17 34" + ENTER)
         if "stdout" not in kwargs:
             console.wait_for([number(17).strip()])
-        console.type(entry.encode() + ENTER)
+        keys = entry.encode() + ENTER
+        worker = None
+        if held:
+            worker = self.type_held(console, keys)
+        else:
+            console.type(keys)
         return console, (TITLE + BASES + "17 34\n" + number(17) + entry
-                         + "\n"), answer_text
+                         + "\n"), worker
 
     def test_sign_of_life_while_working(self):
-        # The busy text on a line of its own while the child is silent, then
+        # The busy text on a line of its own while the work is silent, then
         # gone without a trace: the final screen is the one that never had
         # it.
-        console, screen, answer_text = self.busy_entry()
-        fraction = answer_text.split("\n")[0]  # shown before the work
+        console, screen, worker = self.entry_from_17_to_34("1", held=True)
         console.wait_for([BUSY])
-        self.assertEqual(console.shown(), rendered(screen + fraction + "\n" + BUSY))
-        console.wait_for(lines(number(17).rstrip()))
-        # The answer's line fills the screen.
-        answer_line = answer_text.split("\n")[1]
-        self.assertEqual(console.shown(), (wine_rows(answer_line)
-                                           + lines(number(17).rstrip()))[-ROWS:])
+        self.assertEqual(console.shown(), rendered(screen + BUSY))
+        self.hold.release(worker)
+        more = answer(34, "1/17", "2") + number(17)
+        console.wait_for(lines(more.rstrip()))
+        self.assertEqual(console.shown(), rendered(screen + more))
 
     def test_sign_of_life_after_a_long_fraction(self):
         # A fraction longer than what the work gathers before it writes
         # comes before the work, its line end with the answer: the busy
         # text goes on the next line all the same, and leaves no line
         # behind; after an answer that has filled the console's whole
-        # buffer, so that the line end scrolls it.
-        console, _, _ = self.busy_entry()
+        # buffer, so that the line end scrolls it. The silence comes after
+        # the work's first output, where no hold stops it: the work of
+        # 1/(17^54000 (17^14 - 1)) is hoped to be silent that long.
+        console, _, _ = self.entry_from_17_to_34(slow_entry(5))
         console.wait_for(lines(number(17).rstrip()))
         entry = slow_entry(54_000)
         fraction, answer_line, _ = answer_17_34(entry).split("\n")
@@ -519,15 +537,14 @@ class AtTheConsole(unittest.TestCase):
     def test_ctrl_c_while_the_sign_of_life_shows(self):
         # The question comes back on a fresh line, the busy text gone, and
         # the next entry is answered.
-        console, screen, answer_text = self.busy_entry()
+        console, screen, _ = self.entry_from_17_to_34("2", held=True)
         console.wait_for([BUSY])
         pressed = time.monotonic()
         console.type(CTRL_C)
         console.wait_for(lines(number(17).rstrip()))
         print(f"Ctrl-C at the sign of life to the question: "
               f"{time.monotonic() - pressed:.3f} s", file=sys.stderr)
-        # The fraction was shown before the work; nothing after it stays.
-        screen += answer_text.split("\n")[0] + "\n" + number(17)
+        screen += number(17)
         self.assertEqual(console.shown(), rendered(screen))
         console.type(b"1" + ENTER)
         more = answer(34, "1/17", "2") + number(17)
@@ -536,14 +553,17 @@ class AtTheConsole(unittest.TestCase):
 
     def test_sign_of_life_never_in_a_file(self):
         with tempfile.TemporaryFile() as file:
-            console, _, answer_text = self.busy_entry(stdout=file)
+            console, _, worker = self.entry_from_17_to_34(
+                "1", held=True, stdout=file)
+            time.sleep(QUIET)  # the busy text would have come by now
+            self.hold.release(worker)
             console.type(ENTER + b"0 0" + ENTER)
             self.assertEqual(console.finish(), 0)
             file.seek(0)
             written = file.read()
         self.assertEqual(written, CONSOLE.output(
-            TITLE + BASES + number(17) + answer_text + number(17) + "\n"
-            + BASES))
+            TITLE + BASES + number(17) + answer(34, "1/17", "2") + number(17)
+            + "\n" + BASES))
 
     def test_failed_console_read_and_write(self):
         # The console's screen as standard input cannot be read, its keyboard
@@ -603,6 +623,7 @@ class Redirected(unittest.TestCase):
 
 if __name__ == "__main__":
     PARENT = sys.argv.pop(1)
+    HOLD_LIBRARY = library_from_args()
     tests = [a for a in sys.argv[1:] if a.startswith(("AtThe", "Redirected"))]
     sys.argv = [a for a in sys.argv if a not in tests]
     EXE, CONSOLE = from_args()
