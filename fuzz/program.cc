@@ -92,6 +92,8 @@ void RunWith(const std::vector<std::string>& argv, std::string_view input,
                           s.in, s.out, s.err);
   (void)std::fflush(s.out);
   (void)std::fflush(s.err);
+  s.out_sink.bytes = nullptr;  // `run` may go before the next run
+  s.err_sink.bytes = nullptr;
 }
 
 }  // namespace numerica
