@@ -25,6 +25,7 @@ struct Console {
   std::wstring wide;                  // reused from write to write
   std::string failure;                // why the last read or write failed
   HANDLE job = nullptr;               // holds the children of RunWork
+  bool after_line_end = false;        // the last line read ended with Enter
 };
 
 // Whether Ctrl-C (or Ctrl-Break) has come since the last line began to be

@@ -361,6 +361,11 @@ ConsoleRead ReadConsoleLine(Console& console, std::string_view prompt,
       return ConsoleRead::kOutputFailed;
     }
   }
+  // A pasted CR LF is one line end, as at a POSIX terminal: the console ends
+  // the line at the CR and hands the LF over as the next line's first
+  // character.
+  if (console.after_line_end && typed.starts_with(L'\n')) typed.erase(0, 1);
+  console.after_line_end = result == Typed::kLine;
   switch (result) {
     case Typed::kLine:
       break;

@@ -232,10 +232,11 @@ Console* OpenConsole(std::FILE* in, std::FILE* out) {
   console->in = in;
   console->out = out;
   console->editor = OpenEditor(*console);
-  console->histories[0] = NewHistory();
-  console->histories[1] = NewHistory();
-  if (console->editor == nullptr || console->histories[0] == nullptr ||
-      console->histories[1] == nullptr || !TakeSession(*console)) {
+  const std::string history_dir = HistoryDirectory();
+  const bool histories =
+      NewHistory(console->histories[0], history_dir, Question::kBases) &&
+      NewHistory(console->histories[1], history_dir, Question::kEntry);
+  if (console->editor == nullptr || !histories || !TakeSession(*console)) {
     if (console->editor != nullptr) el_end(console->editor);
     console->editor = nullptr;
     CloseConsole(console);
@@ -244,24 +245,20 @@ Console* OpenConsole(std::FILE* in, std::FILE* out) {
   SetUpEditor(*console);
   console->plain = !CanMoveUp(console->editor);
   if (console->plain) SetPlainModes();
-  console->history_dir = HistoryDirectory();
-  LoadHistories(*console);
+  for (LineHistory& history : console->histories) LoadHistory(history);
   return console;
 }
 
 void CloseConsole(Console* console) {
   if (console == nullptr) return;
   if (console->editor != nullptr) {
-    SaveHistories(*console);
     // libedit would flush what is typed ahead as it gives the terminal back;
     // the shell reads it instead.
     (void)el_set(console->editor, EL_EDITMODE, 0);
     el_end(console->editor);
     GiveSessionBack();
   }
-  for (History* history : console->histories) {
-    if (history != nullptr) history_end(history);
-  }
+  for (LineHistory& history : console->histories) CloseHistory(history);
   CloseEditor(*console);
   delete console;
 }
@@ -275,7 +272,7 @@ ConsoleRead ReadConsoleLine(Console& console, std::string_view prompt,
   } else {
     console.prompt = ToEditor(console, prompt);
     (void)el_set(console.editor, EL_HIST, ::history,
-                 console.histories[static_cast<int>(question)]);
+                 console.histories[static_cast<int>(question)].lines);
     (void)TakeResize();  // the editor measures the window as it starts
     // A paste comes marked. A terminal that cannot be written is reported
     // before a key is waited for.
@@ -296,7 +293,7 @@ ConsoleRead ReadConsoleLine(Console& console, std::string_view prompt,
     utf8.assign(typed, static_cast<std::size_t>(count));
     if (utf8.back() == '\n') utf8.pop_back();
   }
-  Remember(console, question, utf8);
+  Remember(console.histories[static_cast<int>(question)], utf8);
   line = FromEditor(console, utf8);
   return ConsoleRead::kLine;
 }

@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/history.h"
 
 namespace numerica {
 
@@ -30,8 +31,7 @@ struct Console {
   std::FILE* out = nullptr;
   EditLine* editor = nullptr;
   EditorEncoding* encoding = nullptr;
-  History* histories[2] = {};  // by Question
-  std::string history_dir;     // where the histories are kept; empty if not
+  LineHistory histories[2];  // by Question
   std::string prompt;          // what the editor shows, until the next read
   int failure = 0;             // errno of the last failed read or write
   // The terminal cannot move the cursor up (TERM unset or dumb), so libedit
@@ -128,14 +128,6 @@ std::string ToEditor(Console& console, std::string_view bytes);
 std::string FromEditor(Console& console, std::string_view utf8);
 // The stream that libedit draws on.
 std::FILE* Drawn(Console& console);
-
-// --- history.cc
-
-std::string HistoryDirectory();
-History* NewHistory();
-void LoadHistories(Console& console);
-void SaveHistories(Console& console);
-void Remember(Console& console, Question question, std::string_view utf8);
 
 }  // namespace numerica
 

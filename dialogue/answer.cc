@@ -79,9 +79,12 @@ void ReportFailure(std::FILE* err, std::string_view text,
 }
 
 bool AnswerEntry(int m, int n, std::string_view entry, bool typed,
-                 AnswerBuffers& buffers, Output& out, Output& diagnostics) {
+                 std::string_view where, AnswerBuffers& buffers, Output& out,
+                 Output& diagnostics) {
   std::size_t stop = 0;
-  switch (DigitsToFraction(m, entry, buffers.fraction, stop)) {
+  const ReadStatus status = DigitsToFraction(m, entry, buffers.fraction, stop);
+  if (status != ReadStatus::kOk) Write(diagnostics, where);
+  switch (status) {
     case ReadStatus::kNotADigit:
       // Typed at a console, the character as the person typed it; piped,
       // by the build's rule for bytes.
@@ -142,8 +145,8 @@ void AnswerRequest(std::string_view request, std::FILE* out) {
   // A person watches: the fraction is shown while the answer is worked out.
   answer.watched = true;
   AnswerBuffers buffers;
-  (void)AnswerEntry(m, n, request.substr(line_end + 1), true, buffers, answer,
-                    answer);
+  (void)AnswerEntry(m, n, request.substr(line_end + 1), true, {}, buffers,
+                    answer, answer);
   Flush(answer);
 }
 

@@ -55,10 +55,11 @@ struct AnswerBuffers {
 // fraction line, shown at once, and the answer line in base n (or the line
 // that says the expansion is too long) go to `out`. An entry that cannot be
 // read gets its diagnostic line on `diagnostics` instead (which may be
-// `out`), naming the offending character as the person typed it when
-// `typed`, and the function returns false.
+// `out`), `where` first, naming the offending character as the person typed
+// it when `typed`, and the function returns false.
 bool AnswerEntry(int m, int n, std::string_view entry, bool typed,
-                 AnswerBuffers& buffers, Output& out, Output& diagnostics);
+                 std::string_view where, AnswerBuffers& buffers, Output& out,
+                 Output& diagnostics);
 
 // The work of one entry as a request in bytes, for a child process: the
 // bases, then the entry as typed.

@@ -138,7 +138,7 @@ void ReadEntry(Session& s, std::int32_t m) {
 
 void Answer(Session& s, int m, int n) {
   if (s.console == nullptr) {
-    (void)AnswerEntry(m, n, s.line, false, s.buffers, s.out, s.out);
+    (void)AnswerEntry(m, n, s.line, false, {}, s.buffers, s.out, s.out);
     return;
   }
   // Where Ctrl-C can stop it.

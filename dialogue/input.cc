@@ -78,6 +78,8 @@ bool TakeLineEnd(Input& in, int c) {
 
 bool IsBlank(int c) { return c != kEnd && c <= 0x20; }
 
+bool IsBlankByte(char c) { return IsBlank(static_cast<unsigned char>(c)); }
+
 template <typename Int>
 bool ParseWhole(std::string_view digits, Int& value, int base) {
   const char* end = digits.data() + digits.size();
@@ -172,6 +174,15 @@ TokenKind ParseBaseToken(std::string_view token, std::int32_t& value) {
   if (!ParseWhole(decimal, parsed, 10)) return TokenKind::kTooLarge;
   value = parsed;
   return TokenKind::kInteger;
+}
+
+TokenKind ParseLoneBaseToken(std::string_view text, std::int32_t& value) {
+  while (!text.empty() && IsBlankByte(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlankByte(text.back())) text.remove_suffix(1);
+  if (text.size() > kMaxTokenBytes || std::ranges::any_of(text, IsBlankByte)) {
+    return TokenKind::kInvalid;
+  }
+  return ParseBaseToken(text, value);
 }
 
 }  // namespace numerica

@@ -78,6 +78,12 @@ enum class TokenKind {
 // end of input, reads as 0. `value` is untouched unless kInteger.
 TokenKind ParseBaseToken(std::string_view token, std::int32_t& value);
 
+// Reads `text` as ReadToken and ParseBaseToken read a line that holds one
+// base token: bytes 0x00..0x20 around it are skipped, and a text of two
+// tokens is kInvalid (a run longer than kMaxTokenBytes is two). `value` is
+// untouched unless kInteger.
+TokenKind ParseLoneBaseToken(std::string_view text, std::int32_t& value);
+
 }  // namespace numerica
 
 #endif  // NUMERICA_DIALOGUE_INPUT_H_
