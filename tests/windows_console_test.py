@@ -84,10 +84,10 @@ class WineConsole:
     terminal it is, with the screen as pyte draws it."""
 
     def __init__(self, args, stdin=None, stdout=None, no_suspend=False,
-                 env=None):
+                 env=None, columns=COLUMNS):
         self.controller, self.terminal = os.openpty()
         fcntl.ioctl(self.terminal, termios.TIOCSWINSZ,
-                    struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+                    struct.pack("HHHH", ROWS, columns, 0, 0))
         if no_suspend:
             # Ctrl-Z is typed for the program, not for the terminal to stop
             # it: `stty susp undef`.
@@ -95,7 +95,7 @@ class WineConsole:
             modes[6][termios.VSUSP] = b"\0"
             termios.tcsetattr(self.terminal, termios.TCSANOW, modes)
         self.modes_before = termios.tcgetattr(self.terminal)
-        self.screen = pyte.Screen(COLUMNS, ROWS)
+        self.screen = pyte.Screen(columns, ROWS)
         self.stream = pyte.ByteStream(self.screen)
 
         def take_terminal():
