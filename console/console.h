@@ -29,11 +29,24 @@ bool IsTerminal(std::FILE* file);
 // holds one already: the first failure of a run is the one reported.
 bool WriteText(std::FILE* file, std::string_view bytes, std::string& failure);
 
-// As WriteText, for bytes that carry what the person typed (an argument) or
-// what the system said: on Windows they may hold characters that code page
-// 932 lacks (see ReadConsoleLine), shown as themselves at a console and as
-// <U+XXXX> anywhere else. The same as WriteText on a POSIX system.
-bool WriteTyped(std::FILE* file, std::string_view bytes, std::string& failure);
+// As WriteText, for bytes that quote what the person gave (a typed line, an
+// argument) or what the system said: on Windows they may hold characters
+// that code page 932 lacks (see ReadConsoleLine), shown as themselves at a
+// console and as <U+XXXX> anywhere else. The same as WriteText on a POSIX
+// system.
+bool WriteQuoted(std::FILE* file, std::string_view bytes, std::string& failure);
+
+// The system's own words for the failure of the call just made, in the
+// build's bytes: errno's on a POSIX system; on Windows, Windows' own for
+// its last error, else the C runtime's for errno.
+std::string LastFailure();
+
+// Waits until `in`, a terminal that a person types at while the answers go
+// into a pipe or file `out`, has something to read. Returns false, with the
+// system's words in `failure`, when the reader of `out` goes away first, so
+// that a closed pipe is reported at once rather than a line later. Returns
+// true at once where that cannot be watched.
+bool AwaitTyping(std::FILE* in, std::FILE* out, std::string& failure);
 
 // Which question a line answers. At a POSIX terminal each keeps its own
 // history of lines. The Windows console keeps one history for the program,
@@ -74,7 +87,7 @@ enum class ConsoleRead {
 // On Windows a character that code page 932 lacks (é, an emoji) comes in
 // `line` as the byte 0xFF and its code point in six upper-case hexadecimal
 // digits; 0xFF begins no character of the code page, so no typed character
-// reads as it. WriteConsole and WriteTyped show it as the character at a
+// reads as it. WriteConsole and WriteQuoted show it as the character at a
 // console and as <U+XXXX> (four digits at least) in a file or pipe.
 ConsoleRead ReadConsoleLine(Console& console, std::string_view prompt,
                             Question question, std::string& line);
@@ -84,34 +97,11 @@ ConsoleRead ReadConsoleLine(Console& console, std::string_view prompt,
 // character; on Windows the CP932 character, double-byte or not, or one that
 // the code page lacks; at a POSIX Shift_JIS terminal the byte alone, as
 // piped bytes are named.
-std::string_view TypedCharAt(std::string_view line, std::size_t pos);
+std::string_view LineCharAt(std::string_view line, std::size_t pos);
 
 // Writes `bytes` (in the build's encoding) to the console's output and sends
 // them out. Returns false on failure; ConsoleFailure says why.
 bool WriteConsole(Console& console, std::string_view bytes);
-
-// The work of one entry: reads `request` and writes the answer, in the
-// build's bytes, to `out`.
-using Work = void (*)(std::string_view request, std::FILE* out);
-
-enum class WorkEnd {
-  kDone,          // everything the work wrote has been shown
-  kCancelled,     // Ctrl-C stopped it; the cursor is at a fresh line
-  kOutputFailed,  // showing its output failed; ConsoleFailure says why
-};
-
-// Runs work(request, out) where Ctrl-C (or Ctrl-Break) can stop it at any
-// moment, even inside one long GMP call: in a child process, whose output
-// the console shows as it comes. On Windows the child is this program again,
-// started with the single argument kWorkArgument and `request` on its
-// standard input; its main hands them to `work`. After about a second
-// without output, `busy` is shown on a line of its own, and taken away
-// completely before anything else is shown. Ctrl-C stops the child and drops
-// whatever it has not shown; no work for the request goes on after the call
-// returns. If no child can be started, the work is done here.
-WorkEnd RunWork(Console& console, std::string_view request, Work work,
-                std::string_view busy);
-inline constexpr std::string_view kWorkArgument = "--work-for-the-dialogue";
 
 // Why the console's last read or write failed, in the system's own words
 // and the build's bytes.

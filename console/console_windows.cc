@@ -1,16 +1,15 @@
 // The Windows console. A console's own code page may be 932, 65001 or 437,
 // so the texts go to it as UTF-16 through WriteConsoleW and typed lines come
-// back through ReadConsoleW, each converted from and to code page 932 here.
-// Anything else (a pipe, a file) gets the build's bytes as they are, in
-// binary mode: CR LF and CR are the program's own, never the C runtime's.
-// Input and output are decided apart: typing at the console with the
-// answers going into a file is reading characters and writing bytes.
+// back through ReadConsoleW, each converted from and to code page 932
+// (cp932_windows.cc). Anything else (a pipe, a file) gets the build's bytes
+// as they are, in binary mode: CR LF and CR are the program's own, never the
+// C runtime's. Input and output are decided apart: typing at the console
+// with the answers going into a file is reading characters and writing
+// bytes. An entry's work runs in child_windows.cc.
+#include "console/console_windows.h"
+
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
-// windows.h makes WriteConsole a macro for WriteConsoleA or WriteConsoleW;
-// this file defines the program's own.
-#undef WriteConsole
 
 #include <algorithm>
 #include <atomic>
@@ -19,37 +18,16 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
-#include <thread>
 #include <vector>
 
-#include "console/console.h"
-#include "console/console_windows.h"
+#include "console/console_win32.h"
 #include "console/encoding.h"
 
 namespace numerica {
 
 static_assert(!texts::kUtf8, "the Windows build speaks code page 932");
 
-struct Console {
-  HANDLE in = INVALID_HANDLE_VALUE;
-  HANDLE out = INVALID_HANDLE_VALUE;  // when the output is a console too
-  std::FILE* out_file = nullptr;      // when it is not
-  std::string pending;                // the start of a character still to come
-  std::wstring wide;                  // reused from write to write
-  std::string failure;                // why the last read or write failed
-  HANDLE job = nullptr;               // holds the children of RunWork
-};
-
 namespace {
-
-constexpr UINT kCodePage = 932;
-
-// A character that code page 932 lacks, in the program's bytes: kMarker and
-// its code point in kMarkerDigits upper-case hexadecimal digits.
-constexpr unsigned char kMarker = 0xFF;
-constexpr std::size_t kMarkerDigits = 6;
-constexpr std::size_t kMarkerSize = 1 + kMarkerDigits;
-constexpr std::string_view kHexDigits = "0123456789ABCDEF";
 
 // The console's input as the program found it, for the control handler,
 // which runs on a thread of its own; set before the handler is installed.
@@ -57,6 +35,7 @@ HANDLE found_in = INVALID_HANDLE_VALUE;
 DWORD found_in_mode = 0;
 std::atomic<bool> reading{false};  // a line is being read
 Interrupt interrupt;               // Ctrl-C came during a read or a work
+HANDLE interrupt_event = nullptr;  // set with interrupt.came
 
 // The Enter that the handler presses carries this scan code, which no
 // keyboard sends, so that it can be told from the keys the person typed.
@@ -119,62 +98,13 @@ void TakeBackEnter(HANDLE in) {
 BOOL WINAPI OnControl(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
     interrupt.came.store(true);  // first, so the line it ends is seen dropped
+    (void)SetEvent(interrupt_event);
     if (reading.load()) PressEnter();
     interrupt.handled.store(true);
     return TRUE;
   }
   (void)SetConsoleMode(found_in, found_in_mode);
   return FALSE;
-}
-
-// The system's own words for `error`, without the line end it comes with.
-std::string SystemMessage(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-          FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message(text != nullptr ? text : L"", length);
-  (void)LocalFree(text);
-  while (!message.empty() && message.back() <= L' ') message.pop_back();
-  if (message.empty()) return "Windows error " + std::to_string(error);
-  return ToConsoleBytes(message);
-}
-
-// Whether bytes[pos] begins a character that the code page lacks; with
-// `cut`, also whether it may begin one that the next write completes.
-bool MarkerAt(std::string_view bytes, std::size_t pos, bool cut) {
-  if (static_cast<unsigned char>(bytes[pos]) != kMarker) return false;
-  const std::string_view digits = bytes.substr(pos + 1, kMarkerDigits);
-  if (digits.size() < kMarkerDigits && !cut) return false;
-  return std::ranges::all_of(digits, [](char c) {
-    return kHexDigits.find(c) != std::string_view::npos;
-  });
-}
-
-char32_t MarkedCodePoint(std::string_view bytes, std::size_t pos) {
-  char32_t code = 0;
-  for (const char c : bytes.substr(pos + 1, kMarkerDigits)) {
-    code = code * 16 + static_cast<char32_t>(kHexDigits.find(c));
-  }
-  return code;
-}
-
-void AppendCodePoint(char32_t code, std::wstring& wide) {
-  if (code < 0x10000) {
-    wide += static_cast<wchar_t>(code);
-    return;
-  }
-  code -= 0x10000;
-  wide += static_cast<wchar_t>(0xD800 + (code >> 10));
-  wide += static_cast<wchar_t>(0xDC00 + (code & 0x3FF));
-}
-
-void AppendHex(unsigned char byte, std::wstring& wide) {
-  wide += L'<';
-  wide += static_cast<wchar_t>(kHexDigits[byte >> 4]);
-  wide += static_cast<wchar_t>(kHexDigits[byte & 0xF]);
-  wide += L'>';
 }
 
 // Older consoles refuse one large write; a few thousand characters a call.
@@ -193,25 +123,6 @@ bool WriteWide(HANDLE out, std::wstring_view wide, std::string& failure) {
       return false;
     }
     wide.remove_prefix(written);
-  }
-  return true;
-}
-
-// Writes `bytes` to `handle`, a file or pipe, whole.
-bool WriteBytes(HANDLE handle, std::string_view bytes, std::string& failure) {
-  while (!bytes.empty()) {
-    const auto count = static_cast<DWORD>(
-        std::min<std::size_t>(bytes.size(), std::numeric_limits<int>::max()));
-    DWORD written = 0;
-    if (WriteFile(handle, bytes.data(), count, &written, nullptr) == 0) {
-      failure = SystemMessage(GetLastError());
-      return false;
-    }
-    if (written == 0) {
-      failure = std::strerror(EIO);
-      return false;
-    }
-    bytes.remove_prefix(written);
   }
   return true;
 }
@@ -266,9 +177,10 @@ bool ReadConsoleChars(void* source, wchar_t* buffer, std::size_t size,
 }
 
 // Reads one line as typed at the console, with its line end, into `typed`.
-Typed ReadTyped(Console& console, std::wstring& typed) {
+Typed ReadAtConsole(Console& console, std::wstring& typed) {
   interrupt.came.store(false);
   interrupt.handled.store(false);
+  (void)ResetEvent(interrupt_event);
   reading.store(true);
   std::uint32_t error = 0;
   Typed result =
@@ -285,224 +197,56 @@ Typed ReadTyped(Console& console, std::wstring& typed) {
   return result;
 }
 
-// The child process that does an entry's work, and the parent's ends of its
-// standard input and output.
-struct Child {
-  HANDLE process = nullptr;
-  HANDLE in = nullptr;
-  HANDLE out = nullptr;
-};
-
-// This program's own .exe.
-std::wstring OwnPath() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(),
-                                            static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(path.size() * 2);
-  }
-}
-
-// The job that ends the children with the program, however it ends.
-HANDLE WorkJob(Console& console) {
-  if (console.job != nullptr) return console.job;
-  console.job = CreateJobObjectW(nullptr, nullptr);
-  if (console.job == nullptr) return nullptr;
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
-  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  (void)SetInformationJobObject(console.job, JobObjectExtendedLimitInformation,
-                                &limits, sizeof limits);
-  return console.job;
-}
-
-// Starts this program again as the child of RunWork, with pipes for its
-// standard streams and no console: Ctrl-C reaches this process alone. The
-// child inherits the pipes' two ends and nothing else.
-bool StartChild(Console& console, Child& child) {
-  const std::wstring path = OwnPath();
-  if (path.empty()) return false;
-  SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
-  HANDLE in_read = nullptr;
-  HANDLE out_write = nullptr;
-  constexpr DWORD kPipeSize = 1 << 16;
-  if (CreatePipe(&in_read, &child.in, &inheritable, kPipeSize) == 0) {
-    return false;
-  }
-  if (CreatePipe(&child.out, &out_write, &inheritable, kPipeSize) == 0) {
-    (void)CloseHandle(in_read);
-    (void)CloseHandle(child.in);
-    return false;
-  }
-  (void)SetHandleInformation(child.in, HANDLE_FLAG_INHERIT, 0);
-  (void)SetHandleInformation(child.out, HANDLE_FLAG_INHERIT, 0);
-  HANDLE inherited[] = {in_read, out_write};
-  SIZE_T size = 0;
-  (void)InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-  std::vector<char> list_memory(size);
-  auto* list =
-      reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list_memory.data());
-  const bool listed =
-      InitializeProcThreadAttributeList(list, 1, 0, &size) != 0 &&
-      UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                inherited, sizeof inherited, nullptr,
-                                nullptr) != 0;
-  STARTUPINFOEXW startup = {};
-  startup.StartupInfo.cb = sizeof startup;
-  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-  startup.StartupInfo.hStdInput = in_read;
-  startup.StartupInfo.hStdOutput = out_write;
-  startup.StartupInfo.hStdError = out_write;
-  startup.lpAttributeList = listed ? list : nullptr;
-  std::wstring command = L"\"" + path + L"\" ";
-  command.append(kWorkArgument.begin(), kWorkArgument.end());
-  PROCESS_INFORMATION started = {};
-  const DWORD flags = DETACHED_PROCESS | CREATE_SUSPENDED |
-                      (listed ? EXTENDED_STARTUPINFO_PRESENT : 0);
-  const bool ok = CreateProcessW(path.c_str(), command.data(), nullptr, nullptr,
-                                 TRUE, flags, nullptr, nullptr,
-                                 &startup.StartupInfo, &started) != 0;
-  if (listed) DeleteProcThreadAttributeList(list);
-  (void)CloseHandle(in_read);
-  (void)CloseHandle(out_write);
-  if (!ok) {
-    (void)CloseHandle(child.in);
-    (void)CloseHandle(child.out);
-    return false;
-  }
-  const HANDLE job = WorkJob(console);
-  if (job != nullptr) (void)AssignProcessToJobObject(job, started.hProcess);
-  (void)ResumeThread(started.hThread);
-  (void)CloseHandle(started.hThread);
-  child.process = started.hProcess;
-  return true;
-}
-
-// Writes the request to the child's input and closes it.
-void Feed(HANDLE in, std::string_view request) {
-  std::string ignored;
-  (void)WriteBytes(in, request, ignored);
-  (void)CloseHandle(in);
-}
-
-// The busy text at a console, on a line of its own.
-struct Busy {
-  bool shown = false;
-  COORD at = {};  // where the cursor was before it
-};
-
-// Shows `busy` on a line of its own. In the middle of a line (the work's
-// output may stop there) it goes on the next one, and the line end that
-// takes it there is taken away with it.
-bool ShowBusy(Console& console, std::string_view busy, bool line_start,
-              Busy& shown) {
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  if (GetConsoleScreenBufferInfo(console.out, &info) == 0) return true;
-  shown.at = info.dwCursorPosition;
-  shown.shown = true;
-  if (line_start) return WriteConsole(console, busy);
-  if (!WriteConsole(console, texts::kLineEnd)) return false;
-  // At the last row the line end scrolls the screen: the row left is the
-  // one above the cursor, wherever that now is.
-  if (GetConsoleScreenBufferInfo(console.out, &info) != 0 &&
-      info.dwCursorPosition.Y > 0) {
-    shown.at.Y = static_cast<SHORT>(info.dwCursorPosition.Y - 1);
-  }
-  return WriteConsole(console, busy);
-}
-
-// Blanks the cells from where the cursor was before the busy text to where
-// it is, and puts the cursor back.
-bool HideBusy(Console& console, Busy& shown) {
-  if (!shown.shown) return true;
-  shown.shown = false;
-  CONSOLE_SCREEN_BUFFER_INFO info;
-  DWORD blanked = 0;
-  if (GetConsoleScreenBufferInfo(console.out, &info) == 0 ||
-      FillConsoleOutputCharacterW(
-          console.out, L' ',
-          static_cast<DWORD>((info.dwCursorPosition.Y - shown.at.Y) *
-                                 info.dwSize.X +
-                             info.dwCursorPosition.X - shown.at.X),
-          shown.at, &blanked) == 0 ||
-      SetConsoleCursorPosition(console.out, shown.at) == 0) {
-    console.failure = SystemMessage(GetLastError());
-    return false;
-  }
-  return true;
-}
-
-// How long the work may go without output before the busy text shows.
-constexpr ULONGLONG kBusyAfter = 1000;
-// How often the relay looks for output and for Ctrl-C, in milliseconds.
-constexpr DWORD kLook = 10;
-
-// Shows the child's output as it comes, until it ends or Ctrl-C comes.
-WorkEnd Relay(Console& console, const Child& child, std::string_view busy) {
-  bool line_start = true;  // ReadConsoleLine left the cursor at one
-  Busy shown;
-  ULONGLONG quiet_since = GetTickCount64();
-  std::vector<char> block(1 << 16);
-  for (;;) {
-    if (interrupt.came.load()) {
-      // Nothing more of it is shown; the question comes on a fresh line.
-      if (!HideBusy(console, shown)) return WorkEnd::kOutputFailed;
-      if (!line_start && !WriteConsole(console, texts::kLineEnd)) {
-        return WorkEnd::kOutputFailed;
-      }
-      return WorkEnd::kCancelled;
-    }
-    DWORD available = 0;
-    if (PeekNamedPipe(child.out, nullptr, 0, nullptr, &available, nullptr) ==
-        0) {
-      break;  // the child has ended
-    }
-    if (available == 0) {
-      if (!shown.shown && console.out != INVALID_HANDLE_VALUE &&
-          GetTickCount64() - quiet_since >= kBusyAfter &&
-          !ShowBusy(console, busy, line_start, shown)) {
-        return WorkEnd::kOutputFailed;
-      }
-      Sleep(kLook);
-      continue;
-    }
-    DWORD got = 0;
-    if (ReadFile(child.out, block.data(),
-                 std::min(available, static_cast<DWORD>(block.size())), &got,
-                 nullptr) == 0 ||
-        got == 0) {
-      break;
-    }
-    if (!HideBusy(console, shown) ||
-        !WriteConsole(console, std::string_view(block.data(), got))) {
-      return WorkEnd::kOutputFailed;
-    }
-    line_start = block[got - 1] == '\n';
-    quiet_since = GetTickCount64();
-  }
-  return HideBusy(console, shown) ? WorkEnd::kDone : WorkEnd::kOutputFailed;
-}
-
-// Where no child can be started: the work done here, its output shown after.
-WorkEnd WorkHere(Console& console, std::string_view request, Work work) {
-  std::FILE* file = std::tmpfile();
-  if (file == nullptr) return WorkEnd::kOutputFailed;
-  work(request, file);
-  std::string answer(static_cast<std::size_t>(std::max(0L, std::ftell(file))),
-                     '\0');
-  std::rewind(file);
-  const bool read =
-      std::fread(answer.data(), 1, answer.size(), file) == answer.size();
-  (void)std::fclose(file);
-  return read && WriteConsole(console, answer) ? WorkEnd::kDone
-                                               : WorkEnd::kOutputFailed;
-}
-
 }  // namespace
+
+// The system's own words for `error`, without the line end it comes with.
+std::string SystemMessage(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+          FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message(text != nullptr ? text : L"", length);
+  (void)LocalFree(text);
+  while (!message.empty() && message.back() <= L' ') message.pop_back();
+  if (message.empty()) return "Windows error " + std::to_string(error);
+  return ToConsoleBytes(message);
+}
+
+// Writes `bytes` to `handle`, a file or pipe, whole.
+bool WriteBytes(HANDLE handle, std::string_view bytes, std::string& failure) {
+  while (!bytes.empty()) {
+    const auto count = static_cast<DWORD>(
+        std::min<std::size_t>(bytes.size(), std::numeric_limits<int>::max()));
+    DWORD written = 0;
+    if (WriteFile(handle, bytes.data(), count, &written, nullptr) == 0) {
+      failure = SystemMessage(GetLastError());
+      return false;
+    }
+    if (written == 0) {
+      failure = std::strerror(EIO);
+      return false;
+    }
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+// Windows tells a closed pipe at the write.
+bool AwaitTyping(std::FILE* /*in*/, std::FILE* /*out*/,
+                 std::string& /*failure*/) {
+  return true;
+}
+
+bool InterruptCame() { return interrupt.came.load(); }
+
+HANDLE InterruptEvent() { return interrupt_event; }
+
+std::string LastFailure() {
+  const DWORD error = GetLastError();
+  if (error != 0) return SystemMessage(error);
+  return std::strerror(errno != 0 ? errno : EIO);
+}
 
 Typed ReadTypedLine(ReadChars read, void* source, Interrupt& interrupt,
                     std::wstring& typed, std::uint32_t& error) {
@@ -533,80 +277,6 @@ bool NeedsLineEnd(Typed result, bool at_console) {
   return result != Typed::kLine && !(echoed && at_console);
 }
 
-std::size_t AppendWide(std::string_view bytes, bool more_follow, bool typed,
-                       std::wstring& wide) {
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    if (typed && MarkerAt(bytes, pos, more_follow)) {
-      if (pos + kMarkerSize > bytes.size()) break;  // the rest comes later
-      AppendCodePoint(MarkedCodePoint(bytes, pos), wide);
-      pos += kMarkerSize;
-      continue;
-    }
-    const auto byte = static_cast<unsigned char>(bytes[pos]);
-    const bool lead = IsDBCSLeadByteEx(kCodePage, byte) != 0;
-    if (lead && pos + 1 == bytes.size() && more_follow) break;
-    wchar_t c = 0;
-    const int length = lead && pos + 1 < bytes.size() ? 2 : 1;
-    if (MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, &bytes[pos],
-                            length, &c, 1) == 1) {
-      wide += c;
-      pos += static_cast<std::size_t>(length);
-    } else {
-      AppendHex(byte, wide);
-      ++pos;
-    }
-  }
-  return pos;
-}
-
-std::string ToConsoleBytes(std::wstring_view wide) {
-  std::string bytes;
-  for (std::size_t pos = 0; pos < wide.size();) {
-    // One character: a surrogate pair, or one UTF-16 unit.
-    const bool pair = wide[pos] >= 0xD800 && wide[pos] <= 0xDBFF &&
-                      pos + 1 < wide.size() && wide[pos + 1] >= 0xDC00 &&
-                      wide[pos + 1] <= 0xDFFF;
-    const std::size_t length = pair ? 2 : 1;
-    char converted[2];
-    BOOL lacked = FALSE;
-    const int count = WideCharToMultiByte(
-        kCodePage, WC_NO_BEST_FIT_CHARS, &wide[pos], static_cast<int>(length),
-        converted, sizeof converted, nullptr, &lacked);
-    if (count > 0 && lacked == FALSE) {
-      bytes.append(converted, static_cast<std::size_t>(count));
-    } else {
-      const char32_t code =
-          pair ? 0x10000 + ((static_cast<char32_t>(wide[pos]) - 0xD800) << 10) +
-                     (static_cast<char32_t>(wide[pos + 1]) - 0xDC00)
-               : static_cast<char32_t>(wide[pos]);
-      bytes += static_cast<char>(kMarker);
-      for (int shift = 4 * (kMarkerDigits - 1); shift >= 0; shift -= 4) {
-        bytes += kHexDigits[(code >> shift) & 0xF];
-      }
-    }
-    pos += length;
-  }
-  return bytes;
-}
-
-std::string ToVisibleBytes(std::string_view bytes) {
-  std::string visible;
-  for (std::size_t pos = 0; pos < bytes.size();) {
-    if (!MarkerAt(bytes, pos, false)) {
-      visible += bytes[pos++];
-      continue;
-    }
-    std::string_view digits = bytes.substr(pos + 1, kMarkerDigits);
-    while (digits.size() > 4 && digits.front() == '0') digits.remove_prefix(1);
-    visible += "<U+";
-    visible += digits;
-    visible += '>';
-    pos += kMarkerSize;
-  }
-  return visible;
-}
-
 bool IsTerminal(std::FILE* file) { return IsConsole(HandleOf(file)); }
 
 bool WriteText(std::FILE* file, std::string_view bytes, std::string& failure) {
@@ -616,7 +286,8 @@ bool WriteText(std::FILE* file, std::string_view bytes, std::string& failure) {
   return false;
 }
 
-bool WriteTyped(std::FILE* file, std::string_view bytes, std::string& failure) {
+bool WriteQuoted(std::FILE* file, std::string_view bytes,
+                 std::string& failure) {
   std::string reason;
   if (WriteTo(file, bytes, true, reason)) return true;
   if (failure.empty()) failure = reason;
@@ -640,6 +311,9 @@ Console* OpenConsole(std::FILE* in, std::FILE* out) {
   console->out_file = out;
   found_in = in_handle;
   found_in_mode = mode;
+  if (interrupt_event == nullptr) {
+    interrupt_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  }
   (void)SetConsoleCtrlHandler(OnControl, TRUE);
   // A parent may have left line input off, with which Enter would end no
   // line; echo needs line input, and processed input makes Ctrl-C a key.
@@ -675,26 +349,23 @@ bool WriteConsole(Console& console, std::string_view bytes) {
 
 std::string ConsoleFailure(const Console& console) { return console.failure; }
 
-std::string_view TypedCharAt(std::string_view line, std::size_t pos) {
-  if (MarkerAt(line, pos, false)) return line.substr(pos, kMarkerSize);
-  const auto byte = static_cast<unsigned char>(line[pos]);
-  const bool pair =
-      IsDBCSLeadByteEx(kCodePage, byte) != 0 && pos + 1 < line.size();
-  return line.substr(pos, pair ? 2 : 1);
-}
-
 ConsoleRead ReadConsoleLine(Console& console, std::string_view prompt,
                             Question /*question*/, std::string& line) {
   // The console keeps one history of typed lines for the program (F7, the
   // arrow keys), whichever question they answered.
   if (!WriteConsole(console, prompt)) return ConsoleRead::kOutputFailed;
   std::wstring typed;
-  const Typed result = ReadTyped(console, typed);
+  const Typed result = ReadAtConsole(console, typed);
   if (NeedsLineEnd(result, console.out != INVALID_HANDLE_VALUE)) {
     if (!WriteConsole(console, texts::kLineEnd) && result != Typed::kFailed) {
       return ConsoleRead::kOutputFailed;
     }
   }
+  // A pasted CR LF is one line end, as at a POSIX terminal: the console ends
+  // the line at the CR and hands the LF over as the next line's first
+  // character.
+  if (console.after_line_end && typed.starts_with(L'\n')) typed.erase(0, 1);
+  console.after_line_end = result == Typed::kLine;
   switch (result) {
     case Typed::kLine:
       break;
@@ -715,24 +386,6 @@ ConsoleRead ReadConsoleLine(Console& console, std::string_view prompt,
   }
   line = ToConsoleBytes(typed);
   return ConsoleRead::kLine;
-}
-
-WorkEnd RunWork(Console& console, std::string_view request, Work work,
-                std::string_view busy) {
-  // A Ctrl-C since the line was read is meant for this work.
-  if (interrupt.came.load()) return WorkEnd::kCancelled;
-  Child child;
-  if (!StartChild(console, child)) return WorkHere(console, request, work);
-  // The request goes in while the answer comes out: a long one fills the
-  // pipe before the child has read it all.
-  std::thread feeder(Feed, child.in, request);
-  const WorkEnd end = Relay(console, child, busy);
-  if (end != WorkEnd::kDone) (void)TerminateProcess(child.process, 1);
-  (void)WaitForSingleObject(child.process, INFINITE);
-  feeder.join();  // its write fails once the child has gone
-  (void)CloseHandle(child.out);
-  (void)CloseHandle(child.process);
-  return end;
 }
 
 }  // namespace numerica

@@ -93,7 +93,7 @@ TEST(ToConsoleBytes, GivesCodePage932AndCarriesWhatItLacks) {
   }
 }
 
-TEST(TypedCharAt, GivesTheWholeCharacter) {
+TEST(LineCharAt, GivesTheWholeCharacter) {
   const std::string line =
       "1\x82\xa0\xff"
       "0000E9"
@@ -112,7 +112,7 @@ TEST(TypedCharAt, GivesTheWholeCharacter) {
       {11, "2"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(TypedCharAt(line, c.pos), c.shown) << c.pos;
+    EXPECT_EQ(LineCharAt(line, c.pos), c.shown) << c.pos;
   }
 }
 

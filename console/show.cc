@@ -10,9 +10,9 @@ namespace {
 
 constexpr std::string_view kHex = "0123456789ABCDEF";
 
-// The space and format characters other than the ASCII blank (Unicode's
-// Zs, Zl, Zp and Cf): named as themselves they would show nothing, or
-// nothing but a gap, and the person would not see what was rejected.
+// The space and format characters beyond ASCII (Unicode's Zs, Zl, Zp and
+// Cf): named as themselves they would show nothing, or nothing but a gap,
+// and the person would not see what was rejected.
 struct CodeRange {
   char32_t first;
   char32_t last;
@@ -92,6 +92,10 @@ std::string ShowSafely(std::string_view text) {
     const std::string_view c = CharAt(text, pos);
     pos += c.size();
     const auto lead = static_cast<unsigned char>(c[0]);
+    if (lead == ' ') {  // a gap on the screen, easily taken for none
+      AppendCodePoint(lead, shown);
+      continue;
+    }
     if (lead < 0x20 || lead == 0x7F) {
       shown += '^';
       shown += static_cast<char>(lead ^ 0x40);  // ^@ .. ^_, and ^? for DEL

@@ -49,7 +49,8 @@ TEST(ShowSafely, LeavesNoControlForTheTerminal) {
     std::string shift_jis;  // shown by the Shift_JIS build
   } cases[] = {
       {"A", "A", "A"},
-      {" ", " ", " "},
+      {" ", "<U+0020>", "<U+0020>"},
+      {"1 2", "1<U+0020>2", "1<U+0020>2"},
       {std::string(1, '\0'), "^@", "^@"},
       {"\t", "^I", "^I"},
       {"\x1b[2J", "^[[2J", "^[[2J"},

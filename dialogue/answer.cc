@@ -24,7 +24,7 @@ void Send(Output& out, std::string_view bytes) {
       out.failure = ConsoleFailure(*out.console);
     }
   } else if (out.typed) {
-    (void)WriteTyped(out.file, bytes, out.failure);
+    (void)WriteQuoted(out.file, bytes, out.failure);
   } else {
     // A Windows console that only shows the answers still needs its
     // characters, not the bytes.
@@ -62,7 +62,7 @@ void Flush(Output& out) {
   out.pending.clear();
   if (out.console == nullptr && out.failure.empty() &&
       std::fflush(out.file) != 0) {
-    out.failure = std::strerror(errno);
+    out.failure = LastFailure();
   }
 }
 
@@ -74,19 +74,22 @@ void ReportFailure(std::FILE* err, std::string_view text,
                    std::string_view reason) {
   std::string ignored;
   (void)WriteText(err, text, ignored);
-  (void)WriteTyped(err, reason, ignored);
+  (void)WriteQuoted(err, reason, ignored);
   (void)WriteText(err, texts::kLineEnd, ignored);
 }
 
 bool AnswerEntry(int m, int n, std::string_view entry, bool typed,
-                 AnswerBuffers& buffers, Output& out, Output& diagnostics) {
+                 std::string_view where, AnswerBuffers& buffers, Output& out,
+                 Output& diagnostics) {
   std::size_t stop = 0;
-  switch (DigitsToFraction(m, entry, buffers.fraction, stop)) {
+  const ReadStatus status = DigitsToFraction(m, entry, buffers.fraction, stop);
+  if (status != ReadStatus::kOk) Write(diagnostics, where);
+  switch (status) {
     case ReadStatus::kNotADigit:
       // Typed at a console, the character as the person typed it; piped,
       // by the build's rule for bytes.
       Write(diagnostics,
-            ShowSafely(typed ? TypedCharAt(entry, stop) : CharAt(entry, stop)));
+            ShowSafely(typed ? LineCharAt(entry, stop) : CharAt(entry, stop)));
       WriteLine(diagnostics, texts::kNotUsable);
       return false;
     case ReadStatus::kSecondMark:
@@ -142,8 +145,8 @@ void AnswerRequest(std::string_view request, std::FILE* out) {
   // A person watches: the fraction is shown while the answer is worked out.
   answer.watched = true;
   AnswerBuffers buffers;
-  (void)AnswerEntry(m, n, request.substr(line_end + 1), true, buffers, answer,
-                    answer);
+  (void)AnswerEntry(m, n, request.substr(line_end + 1), true, {}, buffers,
+                    answer, answer);
   Flush(answer);
 }
 

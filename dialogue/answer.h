@@ -22,7 +22,7 @@ struct Output {
   std::FILE* file = nullptr;
   Console* console = nullptr;  // written through when set
   bool watched = false;        // a person sees the text as it comes
-  bool typed = false;          // holds what was typed: see WriteTyped
+  bool typed = false;          // holds what was typed: see WriteQuoted
   std::string pending;         // written and not yet sent out
   char last_sent = '\n';       // tells whether the cursor is at a line start
   std::string failure;         // why a write failed; empty while none has
@@ -55,10 +55,11 @@ struct AnswerBuffers {
 // fraction line, shown at once, and the answer line in base n (or the line
 // that says the expansion is too long) go to `out`. An entry that cannot be
 // read gets its diagnostic line on `diagnostics` instead (which may be
-// `out`), naming the offending character as the person typed it when
-// `typed`, and the function returns false.
+// `out`), `where` first, naming the offending character as the person typed
+// it when `typed`, and the function returns false.
 bool AnswerEntry(int m, int n, std::string_view entry, bool typed,
-                 AnswerBuffers& buffers, Output& out, Output& diagnostics);
+                 std::string_view where, AnswerBuffers& buffers, Output& out,
+                 Output& diagnostics);
 
 // The work of one entry as a request in bytes, for a child process: the
 // bases, then the entry as typed.

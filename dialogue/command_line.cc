@@ -23,7 +23,7 @@ constexpr std::string_view kEntryStart = "0.";
 
 // --help and --version: the text is written, or the reason it could not be.
 int Finish(std::FILE* out, std::FILE* err, std::string& failure) {
-  if (failure.empty() && std::fflush(out) != 0) failure = std::strerror(errno);
+  if (failure.empty() && std::fflush(out) != 0) failure = LastFailure();
   if (failure.empty()) return 0;
   ReportFailure(err, texts::kOutputFailed, failure);
   return 1;
@@ -51,28 +51,15 @@ int WriteVersion(std::FILE* out, std::FILE* err) {
 int Refuse(std::FILE* err, std::string_view text, std::string_view argument) {
   std::string failure;
   (void)WriteText(err, text, failure);
-  (void)WriteTyped(err, ShowSafely(argument), failure);
+  (void)WriteQuoted(err, ShowSafely(argument), failure);
   (void)WriteText(err, texts::kUnknownArgumentEnd, failure);
   (void)WriteText(err, texts::kLineEnd, failure);
   return 2;
 }
 
-// The child process of RunWork on Windows: the request on `in`, the answer
-// on `out`.
-int AnswerWork(std::FILE* in, std::FILE* out) {
-  std::string request;
-  char block[1 << 16];
-  for (std::size_t got = 0;
-       (got = std::fread(block, 1, sizeof block, in)) > 0;) {
-    request.append(block, got);
-  }
-  AnswerRequest(request, out);
-  return std::fflush(out) == 0 ? 0 : 1;
-}
-
 bool ParseBase(std::string_view argument, int& base) {
   std::int32_t value = 0;
-  if (ParseBaseToken(argument, value) != TokenKind::kInteger ||
+  if (ParseLoneBaseToken(argument, value) != TokenKind::kInteger ||
       !IsValidBase(value)) {
     return false;
   }
@@ -88,14 +75,34 @@ struct OneShot {
   Output answers;
   Output diagnostics;
   AnswerBuffers buffers;
+  std::string where;  // what a diagnostic of the entry begins with
   bool rejected = false;
 };
 
+// Names the entry about to be answered: `label` (empty for a line of
+// standard input) and its number.
+void SetWhere(OneShot& s, std::string_view label, std::uint64_t number) {
+  s.where = texts::kWhere;
+  s.where += label;
+  s.where += std::to_string(number);
+  s.where += texts::kWhereEnd;
+}
+
+// Blanks and tabs around an entry come with a shell's quoting or a file's
+// layout; inside one they are still no digits.
+std::string_view Trimmed(std::string_view entry) {
+  constexpr std::string_view kBlanks = " \t";
+  const std::size_t start = entry.find_first_not_of(kBlanks);
+  if (start == std::string_view::npos) return {};
+  return entry.substr(start, entry.find_last_not_of(kBlanks) + 1 - start);
+}
+
 // Answers one entry; an empty one is no entry.
 void Answer(OneShot& s, std::string_view entry, bool typed) {
+  entry = Trimmed(entry);
   if (entry.empty()) return;
   if (entry.starts_with(kEntryStart)) entry.remove_prefix(kEntryStart.size());
-  if (AnswerEntry(s.m, s.n, entry, typed, s.buffers, s.answers,
+  if (AnswerEntry(s.m, s.n, entry, typed, s.where, s.buffers, s.answers,
                   s.diagnostics)) {
     Show(s.answers);  // the answer line too, before the next entry is read
     return;
@@ -107,38 +114,45 @@ void Answer(OneShot& s, std::string_view entry, bool typed) {
   Flush(s.diagnostics);
 }
 
-// The entries on `in`, one a line by the dialogue's reading rules. Returns
-// why reading failed, or nothing.
+// The entries on `in`, one a line. A file may come from any system, so LF
+// ends a line in every build, as CR and CR LF do. Returns why reading
+// failed, or nothing.
 std::string AnswerLines(OneShot& s, std::FILE* in) {
   Input input;
   input.file = in;
+  input.lf_ends_line = true;
   std::string line;
-  while (s.answers.failure.empty()) {
+  for (std::uint64_t number = 1; s.answers.failure.empty(); ++number) {
     ReadLine(input, line);
     if (line.empty() && input.ended) break;
+    SetWhere(s, {}, number);
     Answer(s, line, false);
   }
   return input.failure;
 }
 
-// `numerica M N ENTRY...`, or with no entry the entries on `in`.
-int RunOneShot(int argc, const char* const* argv, std::FILE* in, std::FILE* out,
-               std::FILE* err) {
+// `numerica M N ENTRY...`, or with no entry the entries on `in`: the
+// operands from argv[first] on.
+int RunOneShot(int argc, const char* const* argv, int first, std::FILE* in,
+               std::FILE* out, std::FILE* err) {
   OneShot s;
-  for (const int at : {1, 2}) {
-    if (!ParseBase(argv[at], at == 1 ? s.m : s.n)) {
-      return Refuse(err, texts::kBadBase, argv[at]);
-    }
+  if (!ParseBase(argv[first], s.m)) {
+    return Refuse(err, texts::kBadBase, argv[first]);
+  }
+  if (first + 1 == argc) return Refuse(err, texts::kMissingBase, {});
+  if (!ParseBase(argv[first + 1], s.n)) {
+    return Refuse(err, texts::kBadBase, argv[first + 1]);
   }
   s.answers.file = out;
   s.answers.watched = IsTerminal(out);
   s.diagnostics.file = err;
   s.diagnostics.typed = true;  // an argument names a character as typed
   std::string read_failure;
-  if (argc == 3) {
+  if (first + 2 == argc) {
     read_failure = AnswerLines(s, in);
   } else {
-    for (int at = 3; at < argc && s.answers.failure.empty(); ++at) {
+    for (int at = first + 2; at < argc && s.answers.failure.empty(); ++at) {
+      SetWhere(s, texts::kArgument, static_cast<std::uint64_t>(at));
       Answer(s, argv[at], true);
     }
   }
@@ -155,29 +169,42 @@ int RunOneShot(int argc, const char* const* argv, std::FILE* in, std::FILE* out,
   return s.rejected ? 1 : 0;
 }
 
+// Options stand before the operands, as POSIX has them; the program's are
+// all long, and each stands alone. /? is the first thing a Windows user
+// tries.
+bool IsOption(std::string_view argument) {
+  return argument.starts_with("--") || argument == "/?";
+}
+
+// argv[1], an option, and nothing after it.
+int RunOption(int argc, const char* const* argv, std::FILE* out,
+              std::FILE* err) {
+  const std::string_view argument = argv[1];
+  const bool help = argument == "--help" || argument == "/?";
+  if (!help && argument != "--version") {
+    return Refuse(err, texts::kUnknownArgument, argument);
+  }
+  if (argc > 2) return Refuse(err, texts::kUnknownArgument, argv[2]);
+  return help ? WriteUsage(out, err) : WriteVersion(out, err);
+}
+
 }  // namespace
 
 int RunProgram(int argc, const char* const* argv, std::FILE* in, std::FILE* out,
                std::FILE* err) {
-  if (argc == 1) {
+  int first = 1;  // the first operand
+  if (argc > 1 && argv[1] == std::string_view("--")) {
+    first = 2;  // every argument after it is an operand
+  } else if (argc > 1 && IsOption(argv[1])) {
+    return RunOption(argc, argv, out, err);
+  }
+  if (first == argc) {
     Console* console = OpenConsole(in, out);
     const int status = RunDialogue(in, out, err, IsTerminal(out), console);
     CloseConsole(console);
     return status;
   }
-  const std::string_view argument = argv[1];
-  // /? is the first thing a Windows user tries.
-  const bool help = argument == "--help" || argument == "/?";
-  const bool version = argument == "--version";
-  if (argc == 2 && argument == kWorkArgument) return AnswerWork(in, out);
-  if (argc == 2 && help) return WriteUsage(out, err);
-  if (argc == 2 && version) return WriteVersion(out, err);
-  if (help || version) return Refuse(err, texts::kUnknownArgument, argv[2]);
-  // An option the program lacks, or a base with no second one.
-  if (argc == 2 || argument.starts_with("--")) {
-    return Refuse(err, texts::kUnknownArgument, argument);
-  }
-  return RunOneShot(argc, argv, in, out, err);
+  return RunOneShot(argc, argv, first, in, out, err);
 }
 
 }  // namespace numerica

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/show.h"
+#include "console/work.h"
 #include "dialogue/answer.h"
 #include "dialogue/input.h"
 #include "dialogue/texts.h"
@@ -18,7 +19,8 @@ struct Session {
   Input in;
   Output out;
   Console* console = nullptr;  // set when a person types at a terminal
-  std::string read_failure;    // why reading the console failed, if it did
+  bool typing = false;       // a person types at a terminal, the answers go on
+  std::string read_failure;  // why reading the console failed, if it did
   std::string line;
   std::string prompt;
   AnswerBuffers buffers;
@@ -28,6 +30,18 @@ struct Session {
 bool Failed(const Session& s) {
   return !s.out.failure.empty() || !s.in.failure.empty() ||
          !s.read_failure.empty();
+}
+
+// Shows what is written so far, before a line is read from the input
+// stream. Where a person types at a terminal and the answers go into a pipe,
+// a reader that has gone is reported before a key is waited for. Returns
+// false once writing has failed.
+bool ShowBeforeReading(Session& s) {
+  Show(s.out);
+  if (s.typing && s.out.failure.empty() && !HasBuffered(s.in)) {
+    (void)AwaitTyping(s.in.file, s.out.file, s.out.failure);
+  }
+  return !Failed(s);
 }
 
 // Whether the next line is typed at the console. Once its input has ended,
@@ -74,15 +88,15 @@ bool ReadBaseToken(Session& s, std::string& prompt, std::string& token) {
   }
 }
 
-enum class Bases { kValid, kOutside, kInvalidToken, kCancelled };
+enum class Bases { kValid, kOutside, kInvalidToken, kCancelled, kFailed };
 
 Bases ReadBases(Session& s, std::int32_t& m, std::int32_t& n) {
   s.prompt = texts::kBaseQuestion;
   s.prompt += texts::kBaseQuestionEnd;
   if (!AtConsole(s)) {
     Write(s.out, s.prompt);
-    Show(s.out);
     s.prompt.clear();
+    if (!ShowBeforeReading(s)) return Bases::kFailed;
   }
   bool outside = false;
   for (std::int32_t* base : {&m, &n}) {
@@ -114,7 +128,8 @@ void ReadEntry(Session& s, std::int32_t m) {
   s.prompt += texts::kNumberQuestion;
   if (!AtConsole(s)) {
     Write(s.out, s.prompt);
-    Show(s.out);
+    s.line.clear();
+    if (!ShowBeforeReading(s)) return;
     return ReadLine(s.in, s.line);
   }
   while (!ReadTyped(s, s.prompt, Question::kEntry, s.line)) {
@@ -123,7 +138,7 @@ void ReadEntry(Session& s, std::int32_t m) {
 
 void Answer(Session& s, int m, int n) {
   if (s.console == nullptr) {
-    (void)AnswerEntry(m, n, s.line, false, s.buffers, s.out, s.out);
+    (void)AnswerEntry(m, n, s.line, false, {}, s.buffers, s.out, s.out);
     return;
   }
   // Where Ctrl-C can stop it.
@@ -146,6 +161,7 @@ bool AskBases(Session& s) {
   std::int32_t n = 0;
   switch (ReadBases(s, m, n)) {
     case Bases::kOutside:
+    case Bases::kFailed:
       return false;
     case Bases::kInvalidToken:
     case Bases::kCancelled:
@@ -156,6 +172,7 @@ bool AskBases(Session& s) {
   while (!Failed(s)) {
     WriteLine(s.out);
     ReadEntry(s, m);
+    if (Failed(s)) return false;
     if (s.line.empty()) {
       WriteLine(s.out);
       return true;
@@ -175,9 +192,9 @@ int RunDialogue(std::FILE* in, std::FILE* out, std::FILE* err, bool terminal,
   s.out.console = console;
   // A person typing at a terminal watches the answers wherever they go
   // (`numerica | tee log`), and Enter gives the terminal's LF.
-  const bool typing = console == nullptr && IsTerminal(in);
-  s.in.lf_ends_line = s.in.lf_ends_line || typing;
-  s.out.watched = terminal || typing;
+  s.typing = console == nullptr && IsTerminal(in);
+  s.in.lf_ends_line = s.in.lf_ends_line || s.typing;
+  s.out.watched = terminal || s.typing;
   s.console = console;
   for (std::string_view line : texts::kTitle) WriteLine(s.out, line);
   while (AskBases(s)) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "console/console.h"
 #include "dialogue/texts.h"
 
 namespace numerica {
@@ -18,7 +19,7 @@ constexpr char kLF = '\n';
 
 int GetByte(Input& in) {
   const int c = std::getc(in.file);
-  if (c == EOF && std::ferror(in.file)) in.failure = std::strerror(errno);
+  if (c == EOF && std::ferror(in.file)) in.failure = LastFailure();
   return c;
 }
 
@@ -77,6 +78,8 @@ bool TakeLineEnd(Input& in, int c) {
 
 bool IsBlank(int c) { return c != kEnd && c <= 0x20; }
 
+bool IsBlankByte(char c) { return IsBlank(static_cast<unsigned char>(c)); }
+
 template <typename Int>
 bool ParseWhole(std::string_view digits, Int& value, int base) {
   const char* end = digits.data() + digits.size();
@@ -104,6 +107,10 @@ void FeedLine(Input& in, std::string_view line) {
 bool NeedsLine(const Input& in) {
   return in.file == nullptr && !in.ended && in.ahead == kEnd &&
          in.taken == in.typed.size();
+}
+
+bool HasBuffered(const Input& in) {
+  return in.ahead >= 0 || in.taken < in.typed.size();
 }
 
 void EndInput(Input& in) { in.ended = true; }
@@ -167,6 +174,15 @@ TokenKind ParseBaseToken(std::string_view token, std::int32_t& value) {
   if (!ParseWhole(decimal, parsed, 10)) return TokenKind::kTooLarge;
   value = parsed;
   return TokenKind::kInteger;
+}
+
+TokenKind ParseLoneBaseToken(std::string_view text, std::int32_t& value) {
+  while (!text.empty() && IsBlankByte(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlankByte(text.back())) text.remove_suffix(1);
+  if (text.size() > kMaxTokenBytes || std::ranges::any_of(text, IsBlankByte)) {
+    return TokenKind::kInvalid;
+  }
+  return ParseBaseToken(text, value);
 }
 
 }  // namespace numerica

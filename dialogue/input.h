@@ -41,6 +41,11 @@ void FeedLine(Input& in, std::string_view line);
 // that a read needs another line typed.
 bool NeedsLine(const Input& in);
 
+// Whether bytes have been read from the stream and not yet taken, so that a
+// wait on the stream itself would miss them. (A terminal in its ordinary
+// mode gives a line a read, so stdio holds none of the next line.)
+bool HasBuffered(const Input& in);
+
 // Ends input: the console's input has ended.
 void EndInput(Input& in);
 
@@ -72,6 +77,12 @@ enum class TokenKind {
 // zeros are allowed; a sign and a prefix do not combine. An empty token, the
 // end of input, reads as 0. `value` is untouched unless kInteger.
 TokenKind ParseBaseToken(std::string_view token, std::int32_t& value);
+
+// Reads `text` as ReadToken and ParseBaseToken read a line that holds one
+// base token: bytes 0x00..0x20 around it are skipped, and a text of two
+// tokens is kInvalid (a run longer than kMaxTokenBytes is two). `value` is
+// untouched unless kInteger.
+TokenKind ParseLoneBaseToken(std::string_view text, std::int32_t& value);
 
 }  // namespace numerica
 

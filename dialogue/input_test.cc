@@ -74,6 +74,36 @@ TEST(ParseBaseToken, SortsOutTheRest) {
   }
 }
 
+TEST(ParseLoneBaseToken, ReadsOneTokenWithBlanksAround) {
+  const std::string longest(30, '0');
+  const struct {
+    std::string text;
+    TokenKind kind;
+    std::int32_t value;  // when kInteger
+  } cases[] = {
+      {"10", TokenKind::kInteger, 10},
+      {" 10", TokenKind::kInteger, 10},
+      {"\t$A \r\n", TokenKind::kInteger, 10},
+      {std::string("\0 0x10\x1A", 6), TokenKind::kInteger, 16},
+      {"", TokenKind::kInteger, 0},  // as at the end of input
+      {"  ", TokenKind::kInteger, 0},
+      {" " + longest + "10 ", TokenKind::kInteger, 10},
+      {longest + "010", TokenKind::kInvalid, 0},  // 33 bytes are two tokens
+      {"1 0", TokenKind::kInvalid, 0},
+      {"10\x1A"
+       "2",
+       TokenKind::kInvalid, 0},
+      {"10\xC2\xA0", TokenKind::kInvalid, 0},  // no ASCII blank
+      {" 1.5", TokenKind::kInvalid, 0},
+      {"99999999999 ", TokenKind::kTooLarge, 0},
+  };
+  for (const auto& c : cases) {
+    std::int32_t value = 12345;
+    EXPECT_EQ(ParseLoneBaseToken(c.text, value), c.kind) << c.text;
+    EXPECT_EQ(value, c.kind == TokenKind::kInteger ? c.value : 12345) << c.text;
+  }
+}
+
 // A temporary file that holds `bytes`, ready to be read from the start.
 std::FILE* FileWith(const std::string& bytes) {
   std::FILE* file = std::tmpfile();

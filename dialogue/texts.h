@@ -43,25 +43,39 @@ inline constexpr std::string_view kSecondMark =
 // The command line. The version follows kVersion.
 inline constexpr std::string_view kUsage[] = {
     "使い方: numerica [--help | --version]",
-    "        numerica ｍ ｎ [数...]",
+    "        numerica [--] ｍ ｎ [数...]",
     "ｍ進法の小数を既約分数とｎ進法の小数に正確に変換します。",
     "引数を付けずに起動すると、基数と数を対話形式で尋ねます。",
     "基数ｍ ｎ (2 から 36) に数を続けると、各数の既約分数とｎ進法の小数だけを",
     "書いて終了します。数を付けなければ、標準入力から一行に一つずつ読みます",
     "(空行は飛ばします)。数は 0. の後の桁で、0. から書いても構いません。",
+    "数の前後の空白とタブは飛ばします。",
     "循環節の ' はシェルから守るため引用符で囲みます: numerica 10 2 \"0.'3\"",
+    "読めない数は標準エラー出力に、標準入力の行なら numerica:2: のように",
+    "行番号を、引数なら numerica:引数 4: のように位置を付けて示します。",
+    "オプションは基数より前に置きます。-- より後と基数より後の引数は、",
+    "オプションではなく基数や数として読みます。",
     "  --help     この使い方を表示して終了します",
     "  --version  バージョンを表示して終了します",
+    "終了ステータス: 0 正常、1 読めない数か読み書きの失敗、2 引数の誤り",
 };
 inline constexpr std::string_view kVersion = "numerica ";
 // Standard error: kUnknownArgument or kBadBase, the argument,
-// kUnknownArgumentEnd.
+// kUnknownArgumentEnd; or kMissingBase, kUnknownArgumentEnd.
 inline constexpr std::string_view kUnknownArgument =
     "numerica: 不明な引数です: ";
 inline constexpr std::string_view kBadBase =
     "numerica: 基数は 2 から 36 の整数です: ";
+inline constexpr std::string_view kMissingBase =
+    "numerica: 変換先の基数ｎがありません";
 inline constexpr std::string_view kUnknownArgumentEnd =
     "（使い方は numerica --help で表示します）";
+// Standard error, before a diagnostic of the one-shot forms: kWhere, then
+// the line of standard input, or kArgument and the argument's position,
+// then kWhereEnd.
+inline constexpr std::string_view kWhere = "numerica:";
+inline constexpr std::string_view kArgument = "引数 ";
+inline constexpr std::string_view kWhereEnd = ": ";
 
 // Standard error, before the system's reason.
 inline constexpr std::string_view kOutputFailed =
@@ -69,9 +83,12 @@ inline constexpr std::string_view kOutputFailed =
 inline constexpr std::string_view kInputFailed = "numerica: 入力を読めません: ";
 
 // Catches a Shift_JIS build whose literals were left in UTF-8: ヌ is 83 6B
-// in CP932 and E3 83 8C in UTF-8.
+// in CP932 and E3 83 8C in UTF-8. clang-tidy reads that build with clang,
+// which keeps literals in UTF-8; GCC's compile checks it.
+#if !(defined(NUMERICA_SHIFT_JIS) && defined(__clang_analyzer__))
 static_assert(static_cast<unsigned char>(kTitle[0][0]) == (kUtf8 ? 0xE3 : 0x83),
               "texts are not in the console's encoding");
+#endif
 
 }  // namespace numerica::texts
 

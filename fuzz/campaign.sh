@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 seconds=$1
 jobs=$2
 build=${3:-build/fuzz}
-targets="dialogue radix long"
+targets="dialogue command_line radix long"
 
 run=$build/campaign/run-$(date +%Y%m%d-%H%M%S)
 mkdir -p "$run"

@@ -6,7 +6,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build/fuzz}
-for target in dialogue radix long; do
+for target in dialogue command_line radix long; do
   merged=$build/campaign/merged-$target
   rm -rf "$merged"
   mkdir -p "$merged" "$build/campaign/corpus/$target"

@@ -4,6 +4,8 @@ hostile inputs that are run once each through the program.
 
 Usage: seeds.py OUT_DIR
   OUT_DIR/dialogue/  inputs of the end-to-end dialogue cases
+  OUT_DIR/command_line/  the one-shot cases: the bases on the first line,
+                     then the entries given as arguments, or stdin
   OUT_DIR/radix/     two base bytes, then a digit text, from the reader and
                      writer tables
   OUT_DIR/hostile/   long or hostile dialogue inputs, too big to fuzz
@@ -14,6 +16,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests"))
+import command_line_test  # noqa: E402
 import dialogue_test  # noqa: E402
 from console import Console  # noqa: E402
 
@@ -36,12 +39,19 @@ def write(path, data):
 
 def main():
     out = sys.argv[1]
-    for sub in ("dialogue", "radix", "long", "hostile"):
+    for sub in ("dialogue", "command_line", "radix", "long", "hostile"):
         os.makedirs(os.path.join(out, sub), exist_ok=True)
 
     console = Console(shift_jis=False)
     for i, (_, stdin, _, _) in enumerate(dialogue_test.cases(console)):
         write(os.path.join(out, "dialogue", f"case{i:03}"), console.input(*stdin))
+    for i, (_, args, stdin, _, _, _) in enumerate(
+            command_line_test.cases(console)):
+        if len(args) < 2:
+            continue
+        entries = "".join(a + "\n" for a in args[2:])
+        write(os.path.join(out, "command_line", f"case{i:03}"),
+              console.input(f"{args[0]} {args[1]}\n", entries, *stdin))
     for i, (m, n, entry) in enumerate(RADIX):
         write(os.path.join(out, "radix", f"case{i:03}"),
               bytes([m - 2, n - 2]) + entry.encode())

@@ -27,6 +27,8 @@ TEST(MultiplicativeOrder, FindsTheOrderUpToTheLimit) {
     std::uint64_t limit;
     std::uint64_t order;
   };
+  // Products of constants, which the compiler checks for overflow.
+  // NOLINTBEGIN(bugprone-implicit-widening-of-multiplication-result)
   const OrderCase cases[] = {
       {10, 7, 100, 6},
       {10, 7, 6, 6},
@@ -42,6 +44,7 @@ TEST(MultiplicativeOrder, FindsTheOrderUpToTheLimit) {
       {2, kWordLimit + 1, 10'000'000, 2 * kWordBits},
       {3, kWordLimit / 2, 10'000'000, kWordLimit / 8},  // past the limit: 0
   };
+  // NOLINTEND(bugprone-implicit-widening-of-multiplication-result)
   for (const OrderCase& c : cases) {
     const std::uint64_t expected =
         c.order <= c.limit ? c.order : 0;  // an order past the limit is none
@@ -91,6 +94,8 @@ TEST(MultiplicativeOrder, FindsOrdersModuloLongStructuredNumbers) {
     std::uint64_t multiple;
     std::uint64_t order;
   };
+  // Products of constants, which the compiler checks for overflow.
+  // NOLINTBEGIN(bugprone-implicit-widening-of-multiplication-result)
   const LongCase cases[] = {
       {10, repunit, 0, 70001},
       {10, repunit, 70001, 70001},
@@ -103,6 +108,7 @@ TEST(MultiplicativeOrder, FindsOrdersModuloLongStructuredNumbers) {
       {2, repunit, 0, 0},
       {6, mersenne, 0, 0},
   };
+  // NOLINTEND(bugprone-implicit-widening-of-multiplication-result)
   for (const LongCase& c : cases) {
     EXPECT_EQ(MultiplicativeOrder(c.n, c.b, 10'000'000, c.multiple), c.order)
         << c.n << " with multiple " << c.multiple;
@@ -116,6 +122,8 @@ TEST(OrderFromMultiple, TakesOutEveryPrimeThatItCan) {
     std::uint64_t multiple;
     std::uint64_t order;
   };
+  // Products of constants, which the compiler checks for overflow.
+  // NOLINTBEGIN(bugprone-implicit-widening-of-multiplication-result)
   const MultipleCase cases[] = {
       {10, 7, 6, 6},
       {10, 7, 36, 6},
@@ -127,6 +135,7 @@ TEST(OrderFromMultiple, TakesOutEveryPrimeThatItCan) {
       {10, 41, 5 * 8, 5},
       {3, 1093, 7 * 2 * 3 * 13, 7},  // 3^7 - 1 = 2 1093
   };
+  // NOLINTEND(bugprone-implicit-widening-of-multiplication-result)
   for (const MultipleCase& c : cases) {
     EXPECT_EQ(OrderFromMultiple(c.n, Big(c.b), c.multiple), c.order)
         << c.n << " mod " << c.b << " from " << c.multiple;

@@ -40,6 +40,8 @@ TEST(RemoveBasePrimes, GivesTheNonRecurringLength) {
     std::uint64_t s;
     std::uint64_t rest;
   };
+  // Products of constants, which the compiler checks for overflow.
+  // NOLINTBEGIN(bugprone-implicit-widening-of-multiplication-result)
   const RemoveCase cases[] = {
       {10, 1, 0, 1},
       {10, 7, 0, 7},
@@ -50,6 +52,7 @@ TEST(RemoveBasePrimes, GivesTheNonRecurringLength) {
       {2, kWordLimit - 1, 0, kWordLimit - 1},
       {2, kWordLimit / 2, kWordBits - 1, 1},
   };
+  // NOLINTEND(bugprone-implicit-widening-of-multiplication-result)
   for (const RemoveCase& c : cases) {
     std::uint64_t word = c.den;
     EXPECT_EQ(WordRemoveBasePrimes(c.n, word), c.s) << c.den << " base " << c.n;

@@ -59,6 +59,9 @@ struct WordDivisor {
 };
 
 inline WordDivisor MakeWordDivisor(std::uint64_t d) {
+  // d >= 1 (a denominator, a modulus), which the analyzer cannot follow
+  // through GMP's calls.
+  // NOLINTNEXTLINE(clang-analyzer-core.DivideZero)
   return {d, std::numeric_limits<std::uint64_t>::max() / d};
 }
 

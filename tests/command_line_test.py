@@ -43,6 +43,7 @@ def cases(c):
     for the console `c`."""
     bad_base = "numerica: 基数は 2 から 36 の整数です: "
     unknown = "numerica: 不明な引数です: "
+    missing = "numerica: 変換先の基数ｎがありません" + HINT
     return [
         ("one entry", ["10", "2", "1"], [], [TENTH], [], 0),
         ("entries in order", ["10", "3", "5", "'3", "0"], [],
@@ -52,43 +53,75 @@ def cases(c):
          [answer(10, "37/300", "12'3") * 2], [], 0),
         ("0. alone is zero", ["10", "2", "0."], [], [answer(2, "0/1", "0")],
          [], 0),
-        ("an empty entry is no entry", ["10", "2", "", "1"], [], [TENTH], [],
-         0),
+        ("an empty entry is no entry", ["10", "2", "", " \t", "1"], [],
+         [TENTH], [], 0),
+        ("blanks and tabs around an entry", ["10", "2", " 1", "1\t",
+                                             "\t 0.1 \t"], [], [TENTH * 3],
+         [], 0),
         ("the base tokens of the dialogue", ["$A", "0x2", "1"], [], [TENTH],
          [], 0),
-        ("rejected entries, the others answered",
-         ["10", "2", "A", "1", "1'2'3", "0.0.1", " 1"], [], [TENTH],
-         ["A は使えません\n' は循環節の直前にだけつけてください\n"
-          ". は使えません\n  は使えません\n"], 1),
+        ("blanks around a base", [" 10", "2\t", "1"], [], [TENTH], [], 0),
+        ("rejected entries named by their arguments, the others answered",
+         ["10", "2", "A", "1", "1'2'3", "0.0.1", "1 2", "0. 1"], [], [TENTH],
+         ["numerica:引数 3: A は使えません\n"
+          "numerica:引数 5: ' は循環節の直前にだけつけてください\n"
+          "numerica:引数 6: . は使えません\n"
+          "numerica:引数 7: <U+0020> は使えません\n"
+          "numerica:引数 8: <U+0020> は使えません\n"], 1),
         ("a control byte in caret notation", ["10", "2", "\x1b[2J"], [], [],
-         ["^[ は使えません\n"], 1),
+         ["numerica:引数 3: ^[ は使えません\n"], 1),
         ("an answer over the limit is an answer",
          ["10", "2", "'00000000000000000001"], [],
          ["1/99999999999999999999\n"
           "2進法では 10000000 桁を超えるため表示できません\n"], [], 0),
-        *[(f"base {args[0]} {args[1]}", args, [], [],
-           [bad_base + args[at] + HINT], 2)
-          for args, at in [(["1", "2", "3"], 0), (["10", "37", "1"], 1),
-                           (["x", "2", "1"], 0), (["10", "0"], 1),
-                           (["10", "2.5", "1"], 1), (["-10", "2"], 0),
-                           (["99999999999", "2", "1"], 0),
-                           (["10", "", "1"], 1), (["１０", "2", "1"], 0)]],
-        ("a base alone", ["10"], [], [], [unknown + "10" + HINT], 2),
+        *[("bases " + " ".join(map(repr, args)), args, [], [],
+           [bad_base + shown + HINT], 2)
+          for args, shown in [(["1", "2", "3"], "1"), (["10", "37", "1"], "37"),
+                              (["x", "2", "1"], "x"), (["10", "0"], "0"),
+                              (["10", "2.5", "1"], "2.5"), (["-10", "2"], "-10"),
+                              (["99999999999", "2", "1"], "99999999999"),
+                              (["10", "", "1"], ""), (["１０", "2", "1"], "１０"),
+                              (["1 0", "2", "1"], "1<U+0020>0"),
+                              (["10 2", "1"], "10<U+0020>2"),
+                              (["0" * 31 + "10", "2", "1"], "0" * 31 + "10"),
+                              (["x", "2"], "x"), (["x"], "x")]],
+        ("a base of 32 bytes", ["0" * 30 + "10", "2", "1"], [], [TENTH], [], 0),
+        ("a base alone", ["10"], [], [], [missing], 2),
+        ("a base alone after --", ["--", "10"], [], [], [missing], 2),
         ("an option the program lacks", ["--bogus", "2", "1"], [], [],
          [unknown + "--bogus" + HINT], 2),
+        ("-- ends the options", ["--", "10", "2", "1", "A"], [], [TENTH],
+         ["numerica:引数 5: A は使えません\n"], 1),
+        ("an option after -- is an operand", ["--", "--help", "2", "1"], [],
+         [], [bad_base + "--help" + HINT], 2),
+        ("an option after the operands is an entry",
+         ["10", "2", "0.1", "--help"], [], [TENTH],
+         ["numerica:引数 4: - は使えません\n"], 1),
+        ("-- alone starts the dialogue", ["--"], ["0 0\n"], [TITLE + BASES],
+         [], 0),
         ("entries on stdin", ["10", "3"], ["5\n\n0.'3\n\n\n1\n"],
          [answer(3, "1/2", "'1") + answer(3, "1/3", "1")
           + answer(3, "1/10", "'0022")], [], 0),
-        ("rejected lines on stdin", ["10", "2"], ["A\n1\n1'2'3\n"], [TENTH],
-         ["A は使えません\n' は循環節の直前にだけつけてください\n"], 1),
+        ("rejected lines named by their numbers", ["10", "2"],
+         ["A\n1\n\n1'2'3\n"], [TENTH],
+         ["numerica:1: A は使えません\n"
+          "numerica:4: ' は循環節の直前にだけつけてください\n"], 1),
+        ("blanks and tabs around a line", ["10", "2"],
+         ["1 \n\t2\n \t\n\t0.1\t\n1 2\n"],
+         [TENTH + answer(2, "1/5", "'0011") + TENTH],
+         ["numerica:5: <U+0020> は使えません\n"], 1),
         ("no line end after the last entry", ["10", "2"], ["1"], [TENTH],
          [], 0),
         ("nothing on stdin", ["10", "2"], [], [], [], 0),
         ("0x1A ends stdin", ["10", "2"], ["1\n\x1a1\n"], [TENTH], [], 0),
-        ("CR and CR LF end lines", ["10", "2"], [b"1\r\r\n1\r\n1"],
-         [TENTH * 3], [], 0),
+        # In every build, whatever the console's own line end.
+        ("LF, CR LF and CR end lines", ["10", "2"], [b"1\n1\r\n1\r\r\n1"],
+         [TENTH * 4], [], 0),
+        ("lines counted at every line end", ["10", "2"],
+         [b"1\n\r\n\r2x\n1\rx"], [TENTH * 2],
+         ["numerica:4: x は使えません\nnumerica:6: x は使えません\n"], 1),
         ("a character rejected on stdin", ["10", "3"], ["５\n"], [],
-         [c.rejected("５"), " は使えません\n"], 1),
+         ["numerica:1: ", c.rejected("５"), " は使えません\n"], 1),
     ]
 
 
@@ -104,6 +137,26 @@ def dialogue_answers(pairs, text):
     assert len(parts) == len(pairs) + 1 and not parts[-1], text
     return [part.replace(c.output(number(m)), b"")[:-len(c.line_end)]
             for (m, _, _), part in zip(pairs, parts)]
+
+
+def with_where(answers, where):
+    """The dialogue's lines for a list of entries, each diagnostic after
+    where(i), i being its entry's index; and whether there was one."""
+    c = CONSOLE
+    end = c.output("\n")
+    lines = answers.split(end)
+    assert lines.pop() == b"", answers
+    want, rejected, i = b"", False, 0
+    while lines:
+        line = lines.pop(0)
+        if line.endswith(c.output(" は使えません")) or \
+                line == c.output("' は循環節の直前にだけつけてください"):
+            want += c.output(where(i)) + line + end
+            rejected = True
+        else:  # the fraction, then the answer
+            want += line + end + lines.pop(0) + end
+        i += 1
+    return want, rejected
 
 
 class CommandLine(unittest.TestCase):
@@ -132,7 +185,8 @@ class CommandLine(unittest.TestCase):
                 result = run(["10", "2", entry, "1"])
                 self.assertEqual(
                     (result.stdout, result.stderr, result.returncode),
-                    (c.output(TENTH), c.output(named, " は使えません\n"), 1))
+                    (c.output(TENTH),
+                     c.output("numerica:引数 3: ", named, " は使えません\n"), 1))
 
     def test_same_answers_as_the_dialogue(self):
         # Random base pairs and entries, some rejected: each one-shot form,
@@ -151,8 +205,11 @@ class CommandLine(unittest.TestCase):
                                for _ in range(rng.randint(0, 3)))
                 entry = head + ("'" + tail if rng.random() < 0.6 else "")
                 if rng.random() < 0.15:
-                    at = rng.randint(0, len(entry))
-                    entry = entry[:at] + rng.choice("a.'-Z ") + entry[at:]
+                    # A blank only inside, where the one-shot forms keep it.
+                    wrong = rng.choice("a.'-Z " if len(entry) > 1 else "a.'-Z")
+                    at = rng.randint(*(1, len(entry) - 1) if wrong == " "
+                                     else (0, len(entry)))
+                    entry = entry[:at] + wrong + entry[at:]
                 # "0." would be the leading 0. of the one-shot forms.
                 if entry and not entry.startswith("0."):
                     entries.append(entry)
@@ -161,20 +218,24 @@ class CommandLine(unittest.TestCase):
             f"{m} {n}\n" + "".join(e + "\n" for e in entries) + "\n"
             for m, n, entries in pairs) + "0 0\n"))
         self.assertEqual(dialogue.returncode, 0, dialogue.stderr)
-        for (m, n, entries), want in zip(
+        for (m, n, entries), answers in zip(
                 pairs, dialogue_answers(pairs, dialogue.stdout)):
-            prefixed = [rng.choice(["", "0."]) + e for e in entries]
-            for form, args, stdin in [
-                    ("arguments", [str(m), str(n), *prefixed], ""),
+            # With blanks and tabs around, which the one-shot forms skip.
+            given = [rng.choice(["", " ", "\t", " \t"])
+                     + rng.choice(["", "0."]) + e
+                     + rng.choice(["", " ", "\t", "\t "]) for e in entries]
+            for form, args, stdin, where in [
+                    ("arguments", [str(m), str(n), *given], "",
+                     lambda i: f"numerica:引数 {i + 3}: "),
                     ("stdin", [str(m), str(n)],
-                     "".join(e + "\n" for e in prefixed))]:
+                     "".join(e + "\n" for e in given),
+                     lambda i: f"numerica:{i + 1}: ")]:
                 with self.subTest(seed=seed, m=m, n=n, entries=entries,
                                   form=form):
+                    want, rejected = with_where(answers, where)
                     result = run(args, CONSOLE.input(stdin),
                                  stderr=subprocess.STDOUT)
                     self.assertEqual(result.stdout, want)
-                    rejected = CONSOLE.output(" は使えません") in want or \
-                        CONSOLE.output("' は循環節") in want
                     self.assertEqual(result.returncode, 1 if rejected else 0)
 
     def test_output_that_cannot_be_written(self):

@@ -43,7 +43,7 @@ def cases(c):
         ("input ends at the number question", ["10 2\n"], [BASES + end]),
         ("no line end after the last entry", ["10 3\n5"], [worked]),
         ("failed entries", ["10 2\n \nA\n0.5\n''\n1'2'3\n1\n"],
-         [BASES + number(10) + "  は使えません\n" + number(10)
+         [BASES + number(10) + "<U+0020> は使えません\n" + number(10)
           + "A は使えません\n" + number(10) + ". は使えません\n" + number(10)
           + "' は循環節の直前にだけつけてください\n" + number(10)
           + "' は循環節の直前にだけつけてください\n" + number(10) + tenth + end]),
@@ -202,13 +202,15 @@ class Dialogue(unittest.TestCase):
         usage = CONSOLE.output(USAGE)
         hint = "（使い方は numerica --help で表示します）\n"
         unknown = "numerica: 不明な引数です: "
+        bad_base = "numerica: 基数は 2 から 36 の整数です: "
         for args, status, out, err in [
                 (["--help"], 0, usage, b""),
                 (["--version"], 0, CONSOLE.output("numerica 1.0.0\n"), b""),
                 (["--bogus"], 2, b"", CONSOLE.output(unknown + "--bogus" + hint)),
                 (["--help", "x"], 2, b"", CONSOLE.output(unknown + "x" + hint)),
                 (["--version", "x"], 2, b"", CONSOLE.output(unknown + "x" + hint)),
-                (["\x1b[2J"], 2, b"", CONSOLE.output(unknown + "^[[2J" + hint)),
+                (["\x1b[2J", "2"], 2, b"",
+                 CONSOLE.output(bad_base + "^[[2J" + hint)),
         ]:
             with self.subTest(args):
                 result = subprocess.run([*EXE, *args], input=b"10 3\n5\n",

@@ -12,9 +12,10 @@ import sys
 
 PAGES = {
     "man/numerica.1": ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "TEXTS",
-                       "EXAMPLES", "EXIT STATUS", "LIMITS"],
-    "man/ja/numerica.1": ["名前", "書式", "説明", "オプション", "例",
-                          "終了ステータス", "制限"],
+                       "ENVIRONMENT", "FILES", "EXAMPLES", "EXIT STATUS",
+                       "LIMITS"],
+    "man/ja/numerica.1": ["名前", "書式", "説明", "オプション", "環境変数",
+                          "ファイル", "例", "終了ステータス", "制限"],
 }
 JAPANESE_PAGES = {"man/ja/numerica.1"}
 STRAY_BLANK = re.compile(r"[。、）] ")

@@ -68,6 +68,27 @@ class OneStreamPiped(unittest.TestCase):
             self.assertEqual(out.read(), b"")
         t.shows("10 3\n5\n\n0 0\n")
 
+    def test_output_that_cannot_be_written(self):
+        # Typing at the terminal with the answers going where they cannot
+        # be written: a full device, or a pipe whose reader has gone (numerica
+        # | head -1). The program says so and ends before a key is typed.
+        failed = "numerica: 出力に書き込めません: "
+        for name, reason in [("a full device", CONSOLE.disk_full),
+                             ("a closed pipe", "Broken pipe")]:
+            with self.subTest(name):
+                if name == "a full device":
+                    out = os.open("/dev/full", os.O_WRONLY)
+                else:
+                    reader, out = os.pipe()
+                t = Terminal(command(EXE, CONSOLE), CONSOLE, stdout=out)
+                self.addCleanup(t.close)
+                os.close(out)
+                if name == "a closed pipe":
+                    with os.fdopen(reader, "rb", buffering=0) as pipe:
+                        read_until(pipe, CONSOLE.output(TITLE + BASES))
+                self.assertEqual(t.finish(), 1)
+                t.shows(failed + reason + "\n")
+
 
 def read_until(pipe, wanted):
     """What the pipe holds once `wanted` has come, or what came before the

@@ -18,25 +18,31 @@ import unittest
 from fractions import Fraction
 
 from console import BASES, TITLE, command, from_args, number
+from held_work import WorkHold, library_from_args
 from screen import TIMEOUT, Terminal
 
-EXE, CONSOLE = None, None
+EXE, CONSOLE, HOLD_LIBRARY = None, None, None
 ENTER = "\r"
 UP, LEFT, HOME, DELETE = "\x1b[A", "\x1b[D", "\x1b[H", "\x1b[3~"
+DOWN = "\x1b[B"
 BACKSPACE, CTRL_C, CTRL_D, CTRL_L = "\x7f", "\x03", "\x04", "\x0c"
 ASK = number(10)  # an empty line, then the number question for base 10
 TERNARY_HALF = "5\n1/2\n3進法では 0.'1\n" + ASK  # 5 typed and answered
 # Ctrl-D on an empty line, which the line editor shows as ^D, ends the
 # input: at the number question that leaves too.
 LEAVE = "^D\n\n" + BASES + "\n"
-# An entry of 3,000,000 recurring digits in base 36, whose fraction takes
-# seconds to work out: time for the sign of life, and for keys typed ahead.
-# It is pasted, as a terminal marks a paste, and goes into the line at once.
-SLOW = "'" + "".join(random.Random(5).choices(
-    "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ", k=3_000_000))
 PASTE_START, PASTE_END = "\x1b[200~", "\x1b[201~"
 ASK36 = number(36)
 BUSY = "計算中… (Ctrl-C で中止)"
+HALF36 = "1/2\n10進法では 0.5\n" + ASK36  # I in base 36 answered in base 10
+
+
+class Held(str):
+    """Keys typed with the next entry's work held: it stays silent, for the
+    sign of life, for keys typed ahead and for Ctrl-C, until RELEASE."""
+
+
+RELEASE = object()  # a step that lets the held work go on
 CTRL_K, CTRL_U, CTRL_W, END = "\x0b", "\x15", "\x17", "\x1b[F"
 # Double-byte characters whose CP932 lead bytes are the ends of its two
 # ranges and lie between, with trail bytes at the ends of theirs, and
@@ -79,27 +85,31 @@ def sessions():
         ("a half-width katakana among the bases", [
             ("ｱ 3" + ENTER, "ｱ 3\nｱ は使えません\n\n" + BASES),
             (CTRL_D, "^D\n")]),
-        # The sign of life comes after a second of work and leaves no trace;
-        # the keys typed meanwhile wait, unechoed, for the next question.
+        # The sign of life comes after a second of silent work and leaves no
+        # trace; the keys typed meanwhile wait, unechoed, for the next
+        # question.
+        ("the sign of life while an entry is worked out", [
+            ("36 10" + ENTER, "36 10\n" + ASK36),
+            (Held("I" + ENTER), "I\n" + BUSY),
+            ("9" + ENTER, ""),
+            (RELEASE, HALF36 + "9\n1/4\n10進法では 0.25\n" + ASK36),
+            (CTRL_D, LEAVE)]),
         ("Ctrl-C stops the work of an entry", [
             ("36 10" + ENTER, "36 10\n" + ASK36),
-            (PASTE_START + SLOW + PASTE_END, SLOW),
-            (ENTER, "\n" + BUSY),
+            (Held("I" + ENTER), "I\n" + BUSY),
             (CTRL_C, ASK36),
-            ("I" + ENTER, "I\n1/2\n10進法では 0.5\n" + ASK36),
+            ("I" + ENTER, "I\n" + HALF36),
             (CTRL_D, LEAVE)]),
         ("digits and Enter typed during the work", [
             ("36 10" + ENTER, "36 10\n" + ASK36),
-            (PASTE_START + SLOW + PASTE_END, SLOW),
-            (ENTER, "\n" + BUSY),
+            (Held("I" + ENTER), "I\n" + BUSY),
             ("9" + ENTER + "I", ""),
             (CTRL_C, ASK36 + "9\n1/4\n10進法では 0.25\n" + ASK36 + "I"),
-            (ENTER, "\n1/2\n10進法では 0.5\n" + ASK36),
+            (ENTER, "\n" + HALF36),
             (CTRL_D, LEAVE)]),
         ("Ctrl-D typed during the work", [
             ("36 10" + ENTER, "36 10\n" + ASK36),
-            (PASTE_START + SLOW + PASTE_END, SLOW),
-            (ENTER, "\n" + BUSY),
+            (Held("I" + ENTER), "I\n" + BUSY),
             (CTRL_D, ""),
             (CTRL_C, ASK36 + LEAVE)]),
         # CR LF, as a paste may end its lines, is one line end.
@@ -167,24 +177,34 @@ class AtTheTerminal(unittest.TestCase):
         home = tempfile.TemporaryDirectory()
         self.addCleanup(home.cleanup)
         self.home = home.name
+        self.hold = WorkHold(HOLD_LIBRARY)
+        self.addCleanup(self.hold.close)
         self.env = {"HOME": self.home, "XDG_STATE_HOME": None,
-                    "NUMERICA_HISTORY": ""}
+                    "NUMERICA_HISTORY": "", **self.hold.env()}
 
     def terminal(self, **env):
         t = Terminal(command(EXE, CONSOLE), CONSOLE, env=dict(self.env, **env))
         self.addCleanup(t.close)
         return t
 
-    def run_session(self, steps, **env):
-        """Types `steps` as test_sessions does; the last ends the program."""
+    def start_session(self, steps, **env):
+        """Starts the program and types `steps` as test_sessions does, but
+        for Up or Down alone: what the screen shows after them stands in
+        place of the line shown before. Returns the terminal."""
         t = self.terminal(**env)
         shown = TITLE + BASES
         t.shows(shown)
         for keys, more in steps:
             t.ready()
             t.type(keys)
-            shown += more
-            t.shows(shown)
+            t.shows(shown + more)
+            if keys not in (UP, DOWN):
+                shown += more
+        return t
+
+    def run_session(self, steps, **env):
+        """As start_session; the last step ends the program."""
+        t = self.start_session(steps, **env)
         self.assertEqual(t.finish(), 0)
 
     def test_history_across_runs(self):
@@ -222,17 +242,71 @@ class AtTheTerminal(unittest.TestCase):
                 else:
                     self.assertFalse(os.path.exists(state))
 
+    def test_two_sessions_at_once(self):
+        # Each keeps the other's lines, and a third brings back the lines of
+        # both in the order they were entered, whichever session ended last.
+        env = {"NUMERICA_HISTORY": os.path.join(self.home, "state")}
+        sessions = [self.terminal(**env), self.terminal(**env)]
+        shown = [TITLE + BASES, TITLE + BASES]
+        for t in sessions:
+            t.shows(TITLE + BASES)
+        for which, keys, more in [
+                (0, "10 3" + ENTER, "10 3\n" + ASK),
+                (1, "10 2" + ENTER, "10 2\n" + ASK),
+                (0, "5" + ENTER, TERNARY_HALF),
+                (1, "1" + ENTER, "1\n1/10\n2進法では 0.0'0011\n" + ASK),
+                (0, "25" + ENTER, "25\n1/4\n3進法では 0.'02\n" + ASK),
+                (1, CTRL_D, LEAVE),
+                (0, CTRL_D, LEAVE)]:
+            t = sessions[which]
+            t.ready()
+            t.type(keys)
+            shown[which] += more
+            t.shows(shown[which])
+        for t in sessions:
+            self.assertEqual(t.finish(), 0)
+        self.run_session([(UP, "10 2"), (UP, "10 3"), (ENTER, "10 3\n" + ASK),
+                          (UP, "25"), (UP, "1"), (UP, "5"),
+                          (ENTER, TERNARY_HALF), (CTRL_D, LEAVE)], **env)
+
+    def test_lines_kept_when_a_signal_ends_the_session(self):
+        # A terminal window closed (SIGHUP), or the program told to end: the
+        # lines entered are kept, the one being typed is not.
+        typed = [("ｱ 3" + ENTER, "ｱ 3\nｱ は使えません\n\n" + BASES),
+                 ("10 3" + ENTER, "10 3\n" + ASK),
+                 ("5" + ENTER, TERNARY_HALF),
+                 ("12", "12")]
+        recalled = [(UP, "10 3"), (UP, "ｱ 3"), (DOWN, "10 3"),
+                    (ENTER, "10 3\n" + ASK), (UP, "5"), (ENTER, TERNARY_HALF),
+                    (CTRL_D, LEAVE)]
+        for signo in [signal.SIGHUP, signal.SIGTERM]:
+            name = signal.Signals(signo).name
+            with self.subTest(name):
+                env = {"NUMERICA_HISTORY": os.path.join(self.home, name)}
+                t = self.start_session(typed, **env)
+                t.process.send_signal(signo)
+                self.assertEqual(t.finish(), -signo)
+                self.run_session(recalled, **env)
+
     def test_sessions(self):
         for name, steps in sessions():
             with self.subTest(name):
                 t = self.terminal()
                 shown = TITLE + BASES
                 t.shows(shown)
+                worker = None
                 for keys, more in steps:
                     working = shown.endswith(BUSY)
-                    if not working:
-                        t.ready()
-                    t.type(keys)
+                    if keys is RELEASE:
+                        self.hold.release(worker)
+                    else:
+                        if not working:
+                            t.ready()
+                        if isinstance(keys, Held):
+                            self.hold.hold_next()
+                        t.type(keys)
+                        if isinstance(keys, Held):
+                            worker = self.held_worker(t)
                     if working and more:  # the sign of life is taken away
                         shown = shown[:-len(BUSY)]
                     shown += more
@@ -240,6 +314,13 @@ class AtTheTerminal(unittest.TestCase):
                 self.assertEqual(t.finish(), 0)
                 t.shows(shown)
                 self.assertEqual(termios.tcgetattr(t.terminal), t.modes_before)
+
+    def held_worker(self, t):
+        """Waits for the entry's work that the hold stops; returns its
+        process id."""
+        t.wait(lambda: self.hold.held(t.process.pid) is not None,
+               lambda: f"no work held; the screen shows {t.lines()}")
+        return self.hold.held(t.process.pid)
 
     def test_a_window_resized_while_a_long_line_is_edited(self):
         # The line is drawn again for the new width from where its prompt
@@ -384,9 +465,10 @@ class AtTheTerminal(unittest.TestCase):
                 t.ready()
                 worker = None
                 if working:
-                    t.type(PASTE_START + SLOW + PASTE_END + ENTER)
-                    t.shows(shown + SLOW + "\n" + BUSY)
-                    worker = t.children()[0]
+                    self.hold.hold_next()
+                    t.type("I" + ENTER)
+                    worker = self.held_worker(t)
+                    t.shows(shown + "I\n" + BUSY)
                 else:
                     t.type("12")
                     t.shows(shown + "12")
@@ -399,5 +481,6 @@ class AtTheTerminal(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    HOLD_LIBRARY = library_from_args()
     EXE, CONSOLE = from_args()
     unittest.main(argv=sys.argv[:1])

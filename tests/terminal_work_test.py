@@ -2,15 +2,16 @@
 """The sign of life while an entry's work is silent, on a pseudo-terminal in
 its ordinary mode: work of the test's choosing runs through the console's
 RunWork (tests/work_driver.cc), writing its chunks with silences between
-them that the test ends. After a second of silence the busy text shows on a
-line of its own; whatever comes next leaves no trace of it. It never shows
-after output that stopped mid-line, nor in a window too narrow for it. The
-whole screen, cursor included, is compared at every step.
+them that the test ends, the cases of work_cases.py. A signal that stops or
+ends the program while the busy text shows takes it away and gives the
+terminal back as found; going on shows it again. The whole screen, cursor
+included, is compared at every step.
 
 Usage: terminal_work_test.py path/to/work_driver [--shift-jis]
 """
 import fcntl
 import os
+import signal
 import struct
 import sys
 import tempfile
@@ -20,43 +21,14 @@ import unittest
 
 from console import from_args
 from screen import COLUMNS, ROWS, Terminal
+from work_cases import BUSY, GO, HALF, DONE, QUIET, busy_width, cases
 
 DRIVER, CONSOLE = None, None
-BUSY = "計算中… (Ctrl-C で中止)"
-CTRL_C = "\x03"
-GO = None  # ends the work's silence: it writes its next chunk
-DONE, CANCELLED = "end: done\n", "end: cancelled\n"
-HALF = "1/2\n3進法では 0.'1\n"
-# Seconds of silence after which the busy text must have shown if it ever
-# will: well past the second the console waits.
-QUIET = 2.5
-
-
-def cases():
-    """(name, window columns, chunks, first screen, steps): the work writes
-    its chunks with a silence after each but the last. The first screen is
-    what the silence after the first chunk shows; each step is GO or keys
-    typed, and the screen that follows. The last step's screen is the one
-    the driver leaves as it ends."""
-    busy_bytes = len(CONSOLE.output(BUSY))
-    return [
-        # Where the answer will go, and then as if it had never been there.
-        ("silence first", COLUMNS, ["", HALF], BUSY, [(GO, HALF + DONE)]),
-        ("a first line, then silence", COLUMNS, ["1/2\n", "3進法では 0.'1\n"],
-         "1/2\n" + BUSY, [(GO, HALF + DONE)]),
-        ("silence twice", COLUMNS, ["", "1/2\n", "3進法では 0.'1\n"], BUSY,
-         [(GO, "1/2\n" + BUSY), (GO, HALF + DONE)]),
-        ("an answer without a line end", COLUMNS, ["", "1/2"], BUSY,
-         [(GO, "1/2\n" + DONE)]),
-        ("output stopped mid-line", COLUMNS, ["1/", "2\n"], "1/",
-         [(GO, "1/2\n" + DONE)]),
-        ("Ctrl-C after output stopped mid-line", COLUMNS, ["1/", "2\n"], "1/",
-         [(CTRL_C, "1/\n" + CANCELLED)]),
-        ("a window one column wider than the text's bytes", busy_bytes + 1,
-         ["", "1/2\n"], BUSY, [(GO, "1/2\n" + DONE)]),
-        ("a window as wide as the text's bytes", busy_bytes, ["", "1/2\n"],
-         "", [(GO, "1/2\n" + DONE)]),
-    ]
+# Starts the driver as a shell with job control does: Ctrl-Z's signal stops
+# no program that is its session's leader.
+JOB = [sys.executable,
+       os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                    "foreground_job.py")]
 
 
 class SilentWork(unittest.TestCase):
@@ -67,19 +39,19 @@ class SilentWork(unittest.TestCase):
         self.env = {"HOME": home.name, "XDG_STATE_HOME": None,
                     "NUMERICA_HISTORY": ""}
 
-    def start(self, columns, chunks):
-        """The driver on a terminal `columns` wide, and the descriptor that
-        ends the work's silences."""
-        gate, go = os.pipe()
-        self.addCleanup(os.close, go)
-        t = Terminal([DRIVER, str(gate), *(CONSOLE.output(c) for c in chunks)],
-                     CONSOLE, env=self.env, pass_fds=[gate])
+    def start(self, columns, chunks, job=()):
+        """The driver on a terminal `columns` wide, started by the command
+        `job` if any, and the gate that ends the work's silences."""
+        gate = tempfile.TemporaryDirectory()
+        self.addCleanup(gate.cleanup)
+        t = Terminal([*job, DRIVER, gate.name,
+                      *(CONSOLE.output(c) for c in chunks)],
+                     CONSOLE, env=self.env)
         self.addCleanup(t.close)
-        os.close(gate)
         # Long before the console first measures it, a second from now.
         fcntl.ioctl(t.terminal, termios.TIOCSWINSZ,
                     struct.pack("HHHH", ROWS, columns, 0, 0))
-        return t, go
+        return t, gate
 
     def silence_shows(self, t, screen):
         """Checks the screen while the work is silent: the busy text waited
@@ -93,7 +65,8 @@ class SilentWork(unittest.TestCase):
             t.shows(screen, timeout=0)
 
     def test_silences(self):
-        for name, columns, chunks, first, steps in cases():
+        busy = busy_width(CONSOLE.shift_jis)
+        for name, columns, chunks, first, steps in cases(COLUMNS, busy):
             with self.subTest(name):
                 t, go = self.start(columns, chunks)
                 self.silence_shows(t, first)
@@ -104,15 +77,59 @@ class SilentWork(unittest.TestCase):
                 self.take(t, go, keys)
                 self.assertEqual(t.finish(), 0)
                 t.shows(last, timeout=0)  # all that it wrote is rendered
-                self.assertEqual(termios.tcgetattr(t.terminal), t.modes_before)
+                self.assert_modes_as_found(t)
+
+    def busy_shows(self):
+        """The driver as a shell's job, with the busy text showing, its work
+        held silent until GO, then the answer: the job, the driver's process
+        id, and the gate."""
+        t, go = self.start(COLUMNS, ["", HALF], job=JOB)
+        t.shows(BUSY)
+        driver, = t.children()
+        return t, driver, go
+
+    def assert_modes_as_found(self, t):
+        self.assertEqual(termios.tcgetattr(t.terminal), t.modes_before)
+
+    def test_stopped_and_continued(self):
+        # Ctrl-Z's signal, as a shell's job control sends it to the program.
+        t, driver, go = self.busy_shows()
+        os.kill(driver, signal.SIGTSTP)
+        t.wait(lambda: stopped(driver), lambda: "never stopped")
+        t.shows("")
+        self.assert_modes_as_found(t)
+        os.kill(driver, signal.SIGCONT)
+        self.silence_shows(t, BUSY)
+        self.take(t, go, GO)
+        self.assertEqual(t.finish(), 0)
+        t.shows(HALF + DONE, timeout=0)
+        self.assert_modes_as_found(t)
+
+    def test_ended_by_signal(self):
+        for signo in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal.Signals(signo).name):
+                t, driver, _ = self.busy_shows()
+                os.kill(driver, signo)
+                self.assertEqual(t.finish(), -signo)
+                t.shows("", timeout=0)
+                self.assert_modes_as_found(t)
 
     @staticmethod
     def take(t, go, step):
         """Ends the work's silence (GO), or types the keys of `step`."""
         if step is GO:
-            os.write(go, b"-")
+            opened = len(os.listdir(go.name)) + 1
+            with open(os.path.join(go.name, str(opened)), "wb"):
+                pass
         else:
             t.type(step)
+
+
+def stopped(pid):
+    """Whether the process `pid` is stopped by a signal."""
+    with open(f"/proc/{pid}/stat") as stat:
+        return stat.read().rpartition(")")[2].split()[0] == "T"
+
 
 if __name__ == "__main__":
     DRIVER, CONSOLE = from_args()

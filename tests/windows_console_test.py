@@ -228,6 +228,16 @@ class AtTheConsole(unittest.TestCase):
                           + named + " は使えません\n" + number(2)))
         self.dialogue(*steps)
 
+    def test_pasted_cr_lf_is_one_line_end(self):
+        # The console ends a line at the CR and hands the LF to the next
+        # line, echoing it as ^J: the program drops it there.
+        prompt = number(10).lstrip("\n")
+        self.dialogue(
+            (b"10 2" + ENTER, BASES + "10 2\n" + number(10)),
+            (b"1\r\n'3\r\n", prompt + "1\n" + answer(2, "1/10", "0'0011")
+             + number(10) + "^J'3\n" + answer(2, "1/3", "'01") + number(10)
+             + "^J"))
+
     def test_ctrl_c_drops_the_line_at_both_questions(self):
         bases = BASES.rstrip()
         prompt = number(10).lstrip("\n")
@@ -269,7 +279,7 @@ class AtTheConsole(unittest.TestCase):
         self.dialogue(
             (b"10 3" + ENTER, BASES + "10 3\n" + number(10)),
             (UP, prompt + "10 3"),
-            (ENTER, prompt + "10 3\n  は使えません\n" + number(10)))
+            (ENTER, prompt + "10 3\n<U+0020> は使えません\n" + number(10)))
 
     def test_output_into_a_file(self):
         # Typed at the console, written as the build's bytes; a character
@@ -314,7 +324,8 @@ class AtTheConsole(unittest.TestCase):
         console = self.start("10", "2", "１", "5", "é")
         self.assertEqual(console.finish(), 1)
         self.assertEqual(console.shown(), lines(
-            "１ は使えません\n1/2\n2進法では 0.1\né は使えません"))
+            "numerica:引数 3: １ は使えません\n1/2\n2進法では 0.1\n"
+            "numerica:引数 5: é は使えません"))
 
     def test_help(self):
         for argument in ["--help", "/?"]:

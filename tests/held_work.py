@@ -1,0 +1,88 @@
+"""An entry's work held still for as long as a test likes, so that a test
+that needs the work going, or silent, never depends on how fast the machine
+computes.
+
+The program runs each entry's work in a process of its own: a child it
+forks at a POSIX terminal, numerica.exe started again under Wine. The tests
+preload tests/hold_work.cc into the program: after `hold_next()` the next
+such process stops itself (SIGSTOP) before its work begins; `held()` finds
+it stopped, and `release()` lets it go on (SIGCONT). Left stopped, it is
+work that never ends, for Ctrl-C to end.
+
+A script that holds work takes `--hold-work LIBRARY` on its command line
+(`library_from_args()` takes it off) and starts the program in a session of
+its own with `env()` added to its environment.
+"""
+import os
+import signal
+import sys
+import tempfile
+
+
+class WorkHold:
+    def __init__(self, library):
+        self.library = library
+        self.folder = tempfile.TemporaryDirectory()
+        # Made to hold the next work; the process it holds takes it away.
+        self.flag = os.path.join(self.folder.name, "hold")
+        self.stopped = set()  # the processes held so far
+
+    def env(self):
+        """The variables to add to the program's environment."""
+        def added(name, value, between):
+            return between.join(filter(None, [os.environ.get(name), value]))
+        return {"LD_PRELOAD": added("LD_PRELOAD", self.library, " "),
+                "HOLD_WORK": self.flag,
+                # A sanitizer build finds the library loaded before its own
+                # runtime, which it would otherwise refuse.
+                "ASAN_OPTIONS": added("ASAN_OPTIONS",
+                                      "verify_asan_link_order=0", ":")}
+
+    def hold_next(self):
+        """Holds the next entry's work: it stops as it starts."""
+        open(self.flag, "x").close()
+
+    def held(self, session):
+        """The process id of the work held in the session `session` (the
+        program's process id, when it leads one), or None while none is
+        stopped there."""
+        for pid in (int(name) for name in os.listdir("/proc")
+                    if name.isdigit()):
+            if state_of(pid) == ("T", session):
+                self.stopped.add(pid)
+                return pid
+        return None
+
+    @staticmethod
+    def release(pid):
+        """Lets the held work `pid` go on."""
+        os.kill(pid, signal.SIGCONT)
+
+    def close(self):
+        """Ends the work held and left: under Wine the process that Ctrl-C
+        ends for Windows stays stopped for Linux."""
+        for pid in self.stopped:
+            if state_of(pid)[0] == "T":
+                os.kill(pid, signal.SIGKILL)
+        self.folder.cleanup()
+
+
+def state_of(pid):
+    """The state letter of the process `pid` ("T" when stopped, "Z" when it
+    has ended and waits for its parent) and its session; (None, None) once
+    it has gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            fields = stat.read().rpartition(")")[2].split()
+    except OSError:
+        return None, None
+    return fields[0], int(fields[3])
+
+
+def library_from_args():
+    """The library that `--hold-work LIBRARY` on the command line names,
+    taken off sys.argv."""
+    at = sys.argv.index("--hold-work")
+    library = sys.argv[at + 1]
+    del sys.argv[at:at + 2]
+    return library
