@@ -11,10 +11,13 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <string>
 
 #include "console/encoding.h"
@@ -100,6 +103,72 @@ Console& ConsoleOf(EditLine* editor) {
 
 char* EditorPrompt(EditLine* editor) { return ConsoleOf(editor).prompt.data(); }
 
+// The window's size as libedit knows it.
+int WindowSize(EditLine* editor, const char* capability) {
+  int size = 0;
+  (void)el_get(editor, EL_GETTC, capability, &size);
+  return size;
+}
+
+// A place on the screen as libedit draws the line: the row, counted from the
+// prompt's, and the column.
+struct Place {
+  std::size_t row = 0;
+  int column = 0;
+};
+
+// Moves `place` over `c` as libedit draws it in a window `columns` wide: a
+// double-width character that does not fit at the end of a row starts the
+// next, a tab goes to the next multiple of 8, a control character shows as
+// ^X and another unprintable one as \U+XXXX.
+void Advance(Place& place, wchar_t c, int columns) {
+  const auto put = [&](int width) {
+    if (place.column + width > columns) place = {place.row + 1, 0};
+    place.column += width;
+    if (place.column >= columns) place = {place.row + 1, 0};
+  };
+  if (c == L'\t') {
+    do put(1);
+    while (place.column % 8 != 0);
+  } else if (c < 0x100 && std::iswcntrl(static_cast<wint_t>(c))) {
+    put(1);
+    put(1);
+  } else if (std::iswprint(static_cast<wint_t>(c))) {
+    put(std::max(wcwidth(c), 0));
+  } else {
+    for (int i = c > 0xFFFF ? 8 : 7; i > 0; --i) put(1);
+  }
+}
+
+// Where libedit puts the cursor standing before line->buffer[at], after the
+// prompt, in a window `columns` wide; at the end of the line, where what
+// follows the line would go.
+Place PlaceOf(Console& console, const LineInfoW* line, std::size_t at,
+              int columns) {
+  const std::string& prompt = console.prompt;  // in the editor's UTF-8
+  std::wstring shown(prompt.size(), L'\0');
+  const std::size_t size =
+      std::mbstowcs(shown.data(), prompt.c_str(), shown.size());
+  shown.resize(size == static_cast<std::size_t>(-1) ? 0 : size);
+  shown.append(line->buffer, at);
+  Place place;
+  for (const wchar_t c : shown) Advance(place, c, columns);
+  // Before a double-width character that does not fit, on the next row.
+  if (line->buffer + at < line->lastchar &&
+      place.column + wcwidth(line->buffer[at]) > columns) {
+    place = {place.row + 1, 0};
+  }
+  return place;
+}
+
+std::size_t CursorAt(const LineInfoW* line) {
+  return static_cast<std::size_t>(line->cursor - line->buffer);
+}
+
+std::size_t LineLength(const LineInfoW* line) {
+  return static_cast<std::size_t>(line->lastchar - line->buffer);
+}
+
 // libedit binds this to kRedisplayKeys: they follow a run of text that was
 // put into the line at once.
 constexpr std::wstring_view kRedisplayKeys = L"\033[99~";
@@ -107,6 +176,56 @@ unsigned char Redisplay(EditLine* /*editor*/, int /*key*/) {
   return CC_REFRESH;
 }
 unsigned char Nothing(EditLine* /*editor*/, int /*key*/) { return CC_NORM; }
+
+// Whether the end of the line stands on the window's last row or below it,
+// where a row more scrolls the screen.
+bool ReachesLastRow(Console& console) {
+  EditLine* editor = console.editor;
+  const LineInfoW* line = el_wline(editor);
+  const Place end =
+      PlaceOf(console, line, LineLength(line), WindowSize(editor, "co"));
+  return end.row + 1 >= static_cast<std::size_t>(WindowSize(editor, "li"));
+}
+
+// Enter, in place of libedit's. libedit keeps only the window's height of a
+// line's rows, its last ones, and draws them from the prompt's row, pushing
+// that up to the top of the window: the prompt and the first rows never
+// reach the terminal, nor its scrollback. Such a line is drawn again whole
+// from the top of the window, libedit told that the window is as tall as the
+// line, and the terminal scrolls its first rows off into the scrollback.
+// Then the cursor goes to the start of the row below the line, where
+// libedit's Enter would leave a blank row after a line that fills its last.
+unsigned char Enter(EditLine* editor, int /*key*/) {
+  Console& console = ConsoleOf(editor);
+  const int columns = WindowSize(editor, "co");
+  const LineInfoW* line = el_wline(editor);  // follows the editor's changes
+  const Place end = PlaceOf(console, line, LineLength(line), columns);
+  Place cursor = PlaceOf(console, line, CursorAt(line), columns);
+  (void)el_cursor(editor, static_cast<int>(LineLength(line) - CursorAt(line)));
+  (void)std::fflush(Drawn(console));
+  const int rows = WindowSize(editor, "li");
+  if (end.row >= static_cast<std::size_t>(rows)) {
+    // Row by row: some terminals (tmux, VTE) keep a window cleared at once
+    // in their scrollback, where the line would then stand twice.
+    std::string clear;
+    for (int row = 0; row < rows; ++row) clear += "\033[2K\033[B";
+    (void)WriteConsole(console, "\033[H" + clear + "\033[H");
+    const std::string tall = std::to_string(end.row + 1);
+    if (el_set(editor, EL_SETTC, "li", tall.c_str(), nullptr) == 0) {
+      (void)el_set(editor, EL_REFRESH);
+      cursor = end;
+    }
+    el_resize(editor);  // the window's own height again
+  }
+  std::string down;
+  for (std::size_t row = cursor.row; row < end.row + (end.column > 0 ? 1 : 0);
+       ++row) {
+    down += texts::kLineEnd;
+  }
+  (void)WriteConsole(console, down);
+  (void)el_winsertstr(editor, L"\n");  // the line's end, as libedit's Enter
+  return CC_NEWLINE;
+}
 
 // The editor's source of keys. A run of text waiting (a paste, or keys typed
 // ahead) goes into the line at once, with one redraw after it, rather than a
@@ -135,10 +254,15 @@ int ReadKey(EditLine* editor, wchar_t* c) {
   while (run < console.keys.size() && IsText(console.keys[run])) ++run;
   const char* keymap = nullptr;
   (void)el_get(editor, EL_EDITOR, &keymap);
-  if (console.sequence == 0 && run - console.keys_taken > 1 &&
-      keymap != nullptr && std::strcmp(keymap, "emacs") == 0) {
-    const std::wstring text(console.keys, console.keys_taken,
-                            run - console.keys_taken);
+  const std::size_t text_keys = run - console.keys_taken;
+  // A single key too once the line reaches the window's last row: libedit
+  // would put it in on its own and, filling that row, scroll the line's top
+  // row into the terminal's scrollback, where Enter's drawing of the whole
+  // line would show it twice.
+  if (console.sequence == 0 && keymap != nullptr &&
+      std::strcmp(keymap, "emacs") == 0 &&
+      (text_keys > 1 || (text_keys == 1 && ReachesLastRow(console)))) {
+    const std::wstring text(console.keys, console.keys_taken, text_keys);
     if (el_winsertstr(editor, text.c_str()) == 0) {
       console.keys.replace(console.keys_taken, text.size(), kRedisplayKeys);
     }
@@ -183,6 +307,9 @@ void SetUpEditor(Console& console) {
   // never frees the copies.
   (void)el_wset(editor, EL_ADDFN, L"numerica-redisplay", L"", Redisplay);
   (void)el_wset(editor, EL_ADDFN, L"numerica-nothing", L"", Nothing);
+  (void)el_wset(editor, EL_ADDFN, L"numerica-enter", L"", Enter);
+  (void)el_set(editor, EL_BIND, "^M", "numerica-enter", nullptr);
+  (void)el_set(editor, EL_BIND, "^J", "numerica-enter", nullptr);
   (void)el_wset(editor, EL_BIND, kRedisplayKeys.data(), L"numerica-redisplay",
                 nullptr);
   // A paste's marks: the text between them is keys like any others.
@@ -204,18 +331,11 @@ void SetUpEditor(Console& console) {
 // everything below cleared, so that no fragment of the old drawing stays.
 void Redraw(Console& console) {
   EditLine* editor = console.editor;
-  int columns = 0;
-  (void)el_get(editor, EL_GETTC, "co", &columns);
   const LineInfoW* line = el_wline(editor);
-  const std::string prompt = ToEditor(console, console.prompt);
-  std::wstring shown(prompt.size(), L'\0');
-  shown.resize(std::mbstowcs(shown.data(), prompt.c_str(), shown.size()));
-  shown.append(line->buffer, line->cursor);
-  const int width = wcswidth(shown.c_str(), shown.size());
+  const Place cursor =
+      PlaceOf(console, line, CursorAt(line), WindowSize(editor, "co"));
   std::string moves = "\r";
-  if (columns > 0 && width >= columns) {
-    moves += "\033[" + std::to_string(width / columns) + "A";
-  }
+  if (cursor.row > 0) moves += "\033[" + std::to_string(cursor.row) + "A";
   moves += "\033[J";
   (void)std::fflush(Drawn(console));
   (void)WriteConsole(console, moves);

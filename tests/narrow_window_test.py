@@ -155,6 +155,37 @@ class AtANarrowWindow(unittest.TestCase):
             with self.subTest(seed=seed):
                 self.edit(question, random_keys(seed, 80, longest))
 
+    def test_a_line_taller_than_the_window(self):
+        # Enter leaves the prompt and every row of the line in the window or
+        # scrolled off above it, in order, with the double-width characters
+        # that start a row: compared with the rows scrolled off. The line is
+        # pasted, or typed, or ends a row with a double-width digit.
+        line = "1" + "５６７８９" * 20
+        for name, keys, entered in [
+                ("pasted", line, line),
+                ("typed", [line], line),
+                ("filling its last row", line + "1234５６７８９",
+                 line + "1234５６７８９"),
+                ("Enter with the cursor at its start", [line, HOME], line)]:
+            with self.subTest(name):
+                window = Window(command(os.path.abspath(EXE), CONSOLE), 10,
+                                COLUMNS, self.home,
+                                {"HOME": self.home, "NUMERICA_HISTORY": "",
+                                 "LANG": "C", "LC_ALL": "C"}, scrolled=True)
+                self.addCleanup(window.close)
+                shown = TITLE + BASES
+                window.shows(shown)
+                window.type("10 2", ENTER)
+                shown += "10 2\n" + NUMBER
+                window.shows(shown)
+                if isinstance(keys, str):
+                    window.paste(keys)
+                else:
+                    window.type(*keys)
+                window.type(ENTER)
+                window.shows(shown + entered + "\n" + rejected(NUMBER, line)
+                             + " は使えません\n" + NUMBER)
+
     # libedit moves the cursor right by a few columns by writing again the
     # characters it passes; from the right half of a double-width
     # character, where moving up from the end of the line left it, it

@@ -44,13 +44,14 @@ def wrapped(text, columns=COLUMNS):
     return rows, width
 
 
-def screen_of(text, rows=ROWS, columns=COLUMNS):
+def screen_of(text, rows=ROWS, columns=COLUMNS, scrolled=False):
     """The lines (without trailing blanks) a `rows` x `columns` terminal
-    shows once `text` is written on it from the top, and the cursor just
-    after the text as (column, row)."""
+    shows once `text` is written on it from the top, after those it has
+    scrolled off if `scrolled`, and the cursor just after the text as
+    (column, row), its row counted in the window."""
     lines, width = wrapped(text, columns)
     cursor = (width, min(len(lines), rows) - 1)
-    lines = [line.rstrip() for line in lines[-rows:]]
+    lines = [line.rstrip() for line in (lines if scrolled else lines[-rows:])]
     return lines + [""] * (rows - len(lines)), cursor
 
 
@@ -81,17 +82,20 @@ def children_of(pid):
 
 
 class Terminal:
-    """`command` on a new pseudo-terminal of ROWS x COLUMNS, its controlling
-    terminal, in the terminal's ordinary mode. The standard streams not given
-    as arguments are the terminal; the descriptors in `pass_fds` are passed
-    on as they are."""
+    """`command` on a new pseudo-terminal of `rows` x `columns`, its
+    controlling terminal, in the terminal's ordinary mode. The standard
+    streams not given as arguments are the terminal; the descriptors in
+    `pass_fds` are passed on as they are. With `scrolled`, the rows scrolled
+    off the top are kept, and the screen compared is those rows and the
+    window below them."""
 
     def __init__(self, command, console, stdin=None, stdout=None, stderr=None,
-                 env=None, pass_fds=()):
+                 env=None, pass_fds=(), rows=ROWS, columns=COLUMNS,
+                 scrolled=False):
         self.console = console
         self.controller, terminal = pty.openpty()
         fcntl.ioctl(terminal, termios.TIOCSWINSZ,
-                    struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+                    struct.pack("HHHH", rows, columns, 0, 0))
         self.modes_before = termios.tcgetattr(terminal)
         # `env` adds to the environment; None takes a variable away.
         env = {name: value for name, value in {
@@ -110,7 +114,9 @@ class Terminal:
             stderr=stderr or terminal, start_new_session=True,
             preexec_fn=take_terminal, env=env, pass_fds=pass_fds)
         self.terminal = terminal  # kept open to read the modes at the end
-        self.screen = pyte.Screen(COLUMNS, ROWS)
+        self.scrolled = scrolled
+        self.screen = (pyte.HistoryScreen(columns, rows, history=100_000)
+                       if scrolled else pyte.Screen(columns, rows))
         self.stream = pyte.Stream(self.screen)
         self.decoder = codecs.getincrementaldecoder(console.encoding)("replace")
         self.seen = b""
@@ -151,6 +157,17 @@ class Terminal:
             if writable:
                 data = data[os.write(self.controller, data[:1024]):]
 
+    def type_each(self, keys):
+        """Types the characters of `keys` one at a time, each once the
+        program has written something after the one before: each is read
+        alone, as a person types."""
+        for key in keys:
+            seen = len(self.seen)
+            self.type(key)
+            self.wait(lambda: len(self.seen) > seen,
+                      lambda: f"{key!r} not echoed; the screen shows "
+                              f"{self.lines()}")
+
     def wait(self, done, failure, timeout=TIMEOUT):
         """Renders until `done()` holds, for at most `timeout` seconds; else
         fails with `failure()`."""
@@ -162,7 +179,10 @@ class Terminal:
             self.read(min(left, 0.05))  # what is awaited may not be output
 
     def lines(self):
-        return [line.rstrip() for line in self.screen.display]
+        off = [] if not self.scrolled else [
+            "".join(row[x].data for x in range(self.screen.columns))
+            for row in self.screen.history.top]
+        return [line.rstrip() for line in off + self.screen.display]
 
     def shows(self, text, cursor=True, timeout=TIMEOUT, after=""):
         """Waits until the screen shows what `text` + `after` written from
@@ -170,7 +190,7 @@ class Terminal:
         unless `cursor` is false; fails if it does not within `timeout`
         seconds (with 0, unless it shows that now)."""
         size = self.screen.lines, self.screen.columns
-        rows, _ = screen_of(text + after, *size)
+        rows, _ = screen_of(text + after, *size, self.scrolled)
         _, at = screen_of(text, *size)
 
         def done():
@@ -190,9 +210,9 @@ class Terminal:
         """Makes the window `columns` wide, as a person drags its edge: the
         terminal keeps what it shows, cut at the new edge, and the program
         hears of it (SIGWINCH)."""
-        self.screen.resize(ROWS, columns)
+        self.screen.resize(self.screen.lines, columns)
         fcntl.ioctl(self.terminal, termios.TIOCSWINSZ,
-                    struct.pack("HHHH", ROWS, columns, 0, 0))
+                    struct.pack("HHHH", self.screen.lines, columns, 0, 0))
 
     def finish(self):
         """Waits for the program to end, renders the rest of what it wrote

@@ -9,6 +9,7 @@ must be going, the test holds it still (see held_work.py).
 Usage: terminal_test.py path/to/numerica --hold-work LIBRARY [--shift-jis]
 """
 import os
+import random
 import shutil
 import signal
 import sys
@@ -348,6 +349,57 @@ class AtTheTerminal(unittest.TestCase):
         t.type(CTRL_C + CTRL_D)
         t.shows(shown + entry + ASK + LEAVE)
         self.assertEqual(t.finish(), 0)
+
+    def test_a_long_entry_stays_whole_in_the_scrollback(self):
+        # After Enter the prompt and every row of the entry are in the
+        # window or scrolled off above it, in order, whatever the entry's
+        # height: compared with the rows scrolled off. An entry that fills
+        # its last row to the edge leaves no blank row before the answer.
+        # The prompt is 44 columns wide; the window 80 x 24.
+        digits = "".join(random.Random(7).choices("0123456789", k=2_000))
+        digits = digits.rstrip("0") + "1"
+        row, window = digits[:80 - 44], digits[:80 * 24 - 44]
+        for name, keys, typed_each, entry in [
+                ("2,000 digits pasted",
+                 PASTE_START + digits + PASTE_END, "", digits),
+                ("2,000 digits typed", digits, "", digits),
+                # Typed one by one at the end of a line taller than the
+                # window, across the ends of two rows.
+                ("1,900 digits pasted and 100 typed one by one",
+                 PASTE_START + digits[:1_900] + PASTE_END, digits[1_900:],
+                 digits),
+                ("2,000 digits, Enter at their start", digits + HOME, "",
+                 digits),
+                ("an entry that fills a row", row, "", row),
+                ("an entry that fills a row, Enter within it",
+                 row + LEFT * 5, "", row),
+                ("an entry that fills a row typed one by one", "", row, row),
+                ("an entry that fills the window", window, "", window),
+                ("an entry that fills 22 rows, two less than the window",
+                 digits[:80 * 22 - 44], "", digits[:80 * 22 - 44]),
+        ]:
+            with self.subTest(name):
+                t = Terminal(command(EXE, CONSOLE), CONSOLE, env=self.env,
+                             rows=24, columns=80, scrolled=True)
+                self.addCleanup(t.close)
+                shown = TITLE + BASES
+                t.shows(shown)
+                t.ready()
+                t.type("10 10" + ENTER)
+                shown += "10 10\n" + ASK
+                t.shows(shown)
+                t.ready()
+                t.type(keys)
+                t.type_each(typed_each)
+                t.ready()
+                t.type(ENTER)
+                value = Fraction(int(entry), 10 ** len(entry))
+                shown += (f"{entry}\n{value.numerator}/{value.denominator}\n"
+                          f"10進法では 0.{entry}\n" + ASK)
+                t.shows(shown)
+                t.type(CTRL_D)
+                t.shows(shown + LEAVE)
+                self.assertEqual(t.finish(), 0)
 
     def test_a_terminal_that_cannot_move_the_cursor_up(self):
         # TERM unset or dumb: a line is echoed as typed and taken back from

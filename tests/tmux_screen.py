@@ -26,9 +26,11 @@ SETTLED = 5
 POLL = 0.02
 
 
-def screen_at(text, after, rows, columns):
+def screen_at(text, after, rows, columns, scrolled=False):
     """The lines (without trailing blanks) a `rows` x `columns` terminal
-    shows once `text` is written on it from the top, and the cursor as
+    shows once `text` is written on it from the top, after those it has
+    scrolled off if `scrolled`, and the cursor (its row counted in the
+    window) as
     (column, row) where a line editor leaves it with `after` characters of
     the text after it: on the character it stands before, or, at the end of
     the text, just after it. A row filled to its last column puts the cursor
@@ -45,7 +47,7 @@ def screen_at(text, after, rows, columns):
             x, y = 0, y + 1
             lines.append("")
     top = max(0, len(lines) - rows)
-    lines = [line.rstrip() for line in lines[top:]]
+    lines = [line.rstrip() for line in lines[0 if scrolled else top:]]
     return lines + [""] * (rows - len(lines)), (x, y - top)
 
 
@@ -53,10 +55,11 @@ class Window:
     """`command` in a new tmux window of `rows` x `columns`: run directly as
     the window's program, so that its process id is the pane's, in the
     folder `cwd`, with TERM=xterm and `env` (names and values) on top of the
-    environment tmux gives it."""
+    environment tmux gives it. With `scrolled`, the screen compared is the
+    rows scrolled off the top, then the window."""
 
-    def __init__(self, command, rows, columns, cwd, env):
-        self.rows, self.columns = rows, columns
+    def __init__(self, command, rows, columns, cwd, env, scrolled=False):
+        self.rows, self.columns, self.scrolled = rows, columns, scrolled
         self.folder = tempfile.TemporaryDirectory()
         self.socket = os.path.join(self.folder.name, "socket")
         settings = [f"{name}={value}"
@@ -81,21 +84,28 @@ class Window:
         character."""
         self.tmux("send-keys", *keys)
 
+    def paste(self, text):
+        """Pastes `text` as a terminal does, marked as a paste when the
+        program has asked for that."""
+        self.tmux("set-buffer", text)
+        self.tmux("paste-buffer", "-p")
+
     def look(self):
-        """The lines of the window, without trailing blanks, and the cursor
-        as (column, row)."""
-        out = self.tmux("capture-pane", "-p", ";",
-                        "display", "-p", "#{cursor_x},#{cursor_y}")
+        """The lines of the window (after those scrolled off, if
+        `scrolled`), without trailing blanks, and the cursor as (column,
+        row)."""
+        out = self.tmux("capture-pane", "-p", *(["-S", "-"] * self.scrolled),
+                        ";", "display", "-p", "#{cursor_x},#{cursor_y}")
         lines = out.split("\n")
-        x, y = lines[self.rows].split(",")
-        return [line.rstrip() for line in lines[:self.rows]], (int(x), int(y))
+        x, y = lines[-2].split(",")
+        return [line.rstrip() for line in lines[:-2]], (int(x), int(y))
 
     def shows(self, text, after=0):
         """Waits until the program waits for keys and the window shows what
         `text` written from the top would show, with the cursor where a line
         editor leaves it with `after` characters of the text after it (see
         screen_at); else fails with both screens."""
-        wanted = screen_at(text, after, self.rows, self.columns)
+        wanted = screen_at(text, after, self.rows, self.columns, self.scrolled)
         deadline = time.monotonic() + TIMEOUT
         seen, since, matched = None, time.monotonic(), False
         while True:
