@@ -12,8 +12,8 @@
 #define NUMERICA_CONSOLE_TERMINAL_H_
 
 #include <histedit.h>
-#include <csignal>
 
+#include <csignal>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -32,8 +32,8 @@ struct Console {
   EditLine* editor = nullptr;
   EditorEncoding* encoding = nullptr;
   LineHistory histories[2];  // by Question
-  std::string prompt;          // what the editor shows, until the next read
-  int failure = 0;             // errno of the last failed read or write
+  std::string prompt;        // what the editor shows, until the next read
+  int failure = 0;           // errno of the last failed read or write
   // The terminal cannot move the cursor up (TERM unset or dumb), so libedit
   // cannot redraw a line that wraps: the plain reader takes the lines.
   bool plain = false;
