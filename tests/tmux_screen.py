@@ -65,11 +65,14 @@ class Window:
         settings = [f"{name}={value}"
                     for name, value in {"TERM": "xterm", **env}.items()]
         # tmux itself reads and writes UTF-8 whatever the caller's locale.
-        self.tmux("new-session", "-d", "-x", str(columns), "-y", str(rows),
-                  "-c", cwd, "env", *settings, *command,
-                  env={"PATH": os.environ["PATH"], "HOME": self.folder.name,
-                       "LANG": "C.UTF-8"})
-        self.pid = int(self.tmux("display", "-p", "#{pane_pid}"))
+        # The pane's process id from the command that makes it, rather than
+        # from a second command, which once found no server on a loaded
+        # machine.
+        self.pid = int(self.tmux(
+            "new-session", "-d", "-P", "-F", "#{pane_pid}", "-x", str(columns),
+            "-y", str(rows), "-c", cwd, "env", *settings, *command,
+            env={"PATH": os.environ["PATH"], "HOME": self.folder.name,
+                 "LANG": "C.UTF-8"}))
 
     def tmux(self, *args, env=None):
         """Runs a tmux command on this window's server; returns its output."""
