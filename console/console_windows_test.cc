@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/show.h"
 
 namespace numerica {
 namespace {
@@ -113,6 +114,49 @@ TEST(LineCharAt, GivesTheWholeCharacter) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LineCharAt(line, c.pos), c.shown) << c.pos;
+  }
+}
+
+TEST(ShowSafely, NamesWhatTheConsoleWouldNotShow) {
+  const struct {
+    std::string bytes;  // typed, as ReadConsoleLine gives them
+    std::string shown;
+  } cases[] = {
+      {"\xff"
+       "0000A0",
+       "<U+00A0>"},
+      {"\xff"
+       "00200B",
+       "<U+200B>"},
+      {"\xff"
+       "00FEFF",
+       "<U+FEFF>"},
+      {"\xff"
+       "0E0001",
+       "<U+E0001>"},
+      {"\xff"
+       "00009B",
+       "<U+009B>"},              // a C1 control: CSI to a terminal
+      {"\x81\x40", "<U+3000>"},  // the ideographic space, in the code page
+      {"1\xff"
+       "0000A02",
+       "1<U+00A0>2"},
+      {"\xff"
+       "0000E9",
+       "\xff"
+       "0000E9"},                // é shows
+      {"\x82\xa0", "\x82\xa0"},  // あ
+      {"\x81\x41", "\x81\x41"},  // 、 just after the ideographic space
+      {"\x81", "\x81"},          // a lead byte alone
+      {"\x81\x1b", "\x81^["},    // no character hides a control
+      {"\xff"
+       "0000a0",
+       "\xff"
+       "0000a0"},  // not the form
+      {" ", "<U+0020>"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShowSafely(c.bytes), c.shown) << ToVisibleBytes(c.bytes);
   }
 }
 
