@@ -87,12 +87,12 @@ std::string_view CharAt(std::string_view text, std::size_t pos) {
   return texts::kUtf8 ? Utf8CharAt(text, pos) : text.substr(pos, 1);
 }
 
-std::string ShowSafely(std::string_view text) {
+std::string ShowSafely(std::string_view text, bool typed) {
   std::string shown;
   for (std::size_t pos = 0; pos < text.size();) {
     // The Windows console would show these as nothing, or hand a C1 control
     // on to the terminal; it has no UTF-8 bytes to name, only characters.
-    const CodedChar coded = CodedCharAt(text, pos);
+    const CodedChar coded = typed ? CodedCharAt(text, pos) : CodedChar{};
     if (!coded.bytes.empty() && ((coded.code >= 0x80 && coded.code <= 0x9F) ||
                                  IsInvisible(coded.code))) {
       AppendCodePoint(coded.code, shown);

@@ -2,19 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 #include "console/encoding.h"
 
 namespace numerica {
 namespace {
-
-#ifdef _WIN32
-constexpr bool kWindows = true;
-#else
-constexpr bool kWindows = false;
-#endif
 
 TEST(Utf8CharAt, GivesAWholeCharacterOrOneByte) {
   const struct {
@@ -54,9 +47,6 @@ TEST(ShowSafely, LeavesNoControlForTheTerminal) {
     std::string text;
     std::string utf8;       // shown by the UTF-8 build
     std::string shift_jis;  // shown by the Shift_JIS build
-    // shown by the Windows build, where it differs: there the code page's
-    // bytes are the console's characters
-    std::optional<std::string> windows = std::nullopt;
   } cases[] = {
       {"A", "A", "A"},
       {" ", "<U+0020>", "<U+0020>"},
@@ -66,17 +56,15 @@ TEST(ShowSafely, LeavesNoControlForTheTerminal) {
       {"\x1b[2J", "^[[2J", "^[[2J"},
       {"\x1f", "^_", "^_"},
       {"\x7f", "^?", "^?"},
-      {"\x80", "<80>", "\x80", "<U+0080>"},  // U+0080 in code page 932
+      {"\x80", "<80>", "\x80"},
       {"\xc2\x9b", "<C2><9B>", "\xc2\x9b"},  // U+009B, a C1 control
       {"\xc3\x84", "\xc3\x84", "\xc3\x84"},  // Ä: C3 is no C1 lead
       // Characters that show nothing, named by their code points.
       {"\xc2\xa0", "<U+00A0>", "\xc2\xa0"},
       {"\xe2\x80\x8b", "<U+200B>", "\xe2\x80\x8b"},
-      // The ideographic space; on Windows a kanji and U+0080.
-      {"\xe3\x80\x80", "<U+3000>", "\xe3\x80\x80", "\xe3\x80<U+0080>"},
+      {"\xe3\x80\x80", "<U+3000>", "\xe3\x80\x80"},  // the ideographic space
       {"\xef\xbb\xbf", "<U+FEFF>", "\xef\xbb\xbf"},
-      {"\xf3\xa0\x80\x81", "<U+E0001>", "\xf3\xa0\x80\x81",
-       "\xf3\xa0<U+0080>\x81"},
+      {"\xf3\xa0\x80\x81", "<U+E0001>", "\xf3\xa0\x80\x81"},
       {"\xe2\x80\xaf", "<U+202F>", "\xe2\x80\xaf"},      // the last of a range
       {"\xe2\x80\xb0", "\xe2\x80\xb0", "\xe2\x80\xb0"},  // ‰ just after it
       {"\xe3\x81\x82", "\xe3\x81\x82", "\xe3\x81\x82"},  // あ
@@ -85,11 +73,8 @@ TEST(ShowSafely, LeavesNoControlForTheTerminal) {
       {"a\x7f\xff", "a^?<FF>", "a^?\xff"},
   };
   for (const auto& c : cases) {
-    const std::string shown =
-        texts::kUtf8
-            ? c.utf8
-            : (kWindows ? c.windows.value_or(c.shift_jis) : c.shift_jis);
-    EXPECT_EQ(ShowSafely(c.text), shown) << c.text;
+    EXPECT_EQ(ShowSafely(c.text, false), texts::kUtf8 ? c.utf8 : c.shift_jis)
+        << c.text;
   }
 }
 

@@ -89,7 +89,8 @@ bool AnswerEntry(int m, int n, std::string_view entry, bool typed,
       // Typed at a console, the character as the person typed it; piped,
       // by the build's rule for bytes.
       Write(diagnostics,
-            ShowSafely(typed ? LineCharAt(entry, stop) : CharAt(entry, stop)));
+            ShowSafely(typed ? LineCharAt(entry, stop) : CharAt(entry, stop),
+                       typed));
       WriteLine(diagnostics, texts::kNotUsable);
       return false;
     case ReadStatus::kSecondMark:
