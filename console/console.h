@@ -99,6 +99,18 @@ ConsoleRead ReadConsoleLine(Console& console, std::string_view prompt,
 // piped bytes are named.
 std::string_view LineCharAt(std::string_view line, std::size_t pos);
 
+// One character of the build's bytes and its code point.
+struct CodedChar {
+  std::string_view bytes;  // empty when there is no such character
+  char32_t code = 0;
+};
+
+// On Windows, the character that begins at text[pos] when it is one of code
+// page 932, or one that the code page lacks as ReadConsoleLine carries it:
+// the console shows each as that character. Elsewhere none, as the bytes of
+// a POSIX build are named by its own rules (see ShowSafely).
+CodedChar CodedCharAt(std::string_view text, std::size_t pos);
+
 // Writes `bytes` (in the build's encoding) to the console's output and sends
 // them out. Returns false on failure; ConsoleFailure says why.
 bool WriteConsole(Console& console, std::string_view bytes);

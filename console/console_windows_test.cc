@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/show.h"
 
 namespace numerica {
 namespace {
@@ -113,6 +114,66 @@ TEST(LineCharAt, GivesTheWholeCharacter) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LineCharAt(line, c.pos), c.shown) << c.pos;
+  }
+}
+
+TEST(ShowSafely, NamesWhatTheConsoleWouldNotShow) {
+  const std::string nbsp =
+      "\xff"
+      "0000A0";  // U+00A0, as typed
+  const struct {
+    std::string bytes;
+    std::string typed;  // shown when typed, as ReadConsoleLine gives them
+    std::string piped;  // shown when piped: as the Shift_JIS build does
+  } cases[] = {
+      {nbsp, "<U+00A0>", nbsp},
+      {"\xff"
+       "00200B",
+       "<U+200B>",
+       "\xff"
+       "00200B"},
+      {"\xff"
+       "00FEFF",
+       "<U+FEFF>",
+       "\xff"
+       "00FEFF"},
+      {"\xff"
+       "0E0001",
+       "<U+E0001>",
+       "\xff"
+       "0E0001"},
+      // C1 controls: to a terminal U+009B is CSI.
+      {"\xff"
+       "00009B",
+       "<U+009B>",
+       "\xff"
+       "00009B"},
+      {"\x80", "<U+0080>", "\x80"},  // U+0080, in the code page
+      // The ideographic space, in the code page.
+      {"\x81\x40", "<U+3000>", "\x81\x40"},
+      {"1" + nbsp + "2", "1<U+00A0>2", "1" + nbsp + "2"},
+      {"\xff"
+       "0000E9",
+       "\xff"
+       "0000E9",
+       "\xff"
+       "0000E9"},                            // é shows
+      {"\x82\xa0", "\x82\xa0", "\x82\xa0"},  // あ
+      {"\x81\x41", "\x81\x41", "\x81\x41"},  // 、 just after the space
+      {"\x83\x80", "\x83\x80", "\x83\x80"},  // ム: its trail byte is 0x80
+      {"\x81", "\x81", "\x81"},              // a lead byte alone
+      {"\x81\x1b", "\x81^[", "\x81^["},      // no character hides a control
+      {"\xff"
+       "0000a0",
+       "\xff"
+       "0000a0",
+       "\xff"
+       "0000a0"},  // not the form
+      {" ", "<U+0020>", "<U+0020>"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShowSafely(c.bytes, true), c.typed) << ToVisibleBytes(c.bytes);
+    EXPECT_EQ(ShowSafely(c.bytes, false), c.piped) << ToVisibleBytes(c.bytes);
   }
 }
 

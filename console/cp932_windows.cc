@@ -141,4 +141,18 @@ std::string_view LineCharAt(std::string_view line, std::size_t pos) {
   return line.substr(pos, pair ? 2 : 1);
 }
 
+CodedChar CodedCharAt(std::string_view text, std::size_t pos) {
+  if (MarkerAt(text, pos, false)) {
+    return {text.substr(pos, kMarkerSize), MarkedCodePoint(text, pos)};
+  }
+  // No code page 932 character lies beyond the basic plane.
+  const std::string_view c = LineCharAt(text, pos);
+  wchar_t wide = 0;
+  if (MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, c.data(),
+                          static_cast<int>(c.size()), &wide, 1) != 1) {
+    return {};
+  }
+  return {c, static_cast<char32_t>(wide)};
+}
+
 }  // namespace numerica

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "console/console.h"
 #include "console/encoding.h"
 
 namespace numerica {
@@ -86,9 +87,23 @@ std::string_view CharAt(std::string_view text, std::size_t pos) {
   return texts::kUtf8 ? Utf8CharAt(text, pos) : text.substr(pos, 1);
 }
 
-std::string ShowSafely(std::string_view text) {
+std::string ShowSafely(std::string_view text, bool quoted) {
   std::string shown;
   for (std::size_t pos = 0; pos < text.size();) {
+    // The Windows console would show these as nothing, or hand a C1 control
+    // on to the terminal; it has no UTF-8 bytes to name, only characters.
+    const CodedChar coded = quoted ? CodedCharAt(text, pos) : CodedChar{};
+    if (!coded.bytes.empty() && ((coded.code >= 0x80 && coded.code <= 0x9F) ||
+                                 IsInvisible(coded.code))) {
+      AppendCodePoint(coded.code, shown);
+      pos += coded.bytes.size();
+      continue;
+    }
+    if (coded.bytes.size() > 1) {  // its trail byte is no character of its own
+      shown += coded.bytes;
+      pos += coded.bytes.size();
+      continue;
+    }
     const std::string_view c = CharAt(text, pos);
     pos += c.size();
     const auto lead = static_cast<unsigned char>(c[0]);

@@ -23,8 +23,13 @@ std::string_view CharAt(std::string_view text, std::size_t pos);
 // DEL) and, in the UTF-8 build, a C1 control character or a byte that begins
 // no well-formed character as <XX> per byte, and a space or format character
 // other than the ASCII blank (U+00A0, U+200B, U+3000, U+FEFF...) as its code
-// point, <U+FEFF>. Everything else as it is.
-std::string ShowSafely(std::string_view text);
+// point, <U+FEFF>. On Windows, when the text is `quoted` from the console (or
+// given as an argument), where it may carry characters that code page 932
+// lacks (see ReadConsoleLine), a C1 control character and such a space or
+// format character, in the code page or not, as its code point too:
+// <U+009B>, <U+3000>; piped bytes as the Shift_JIS build shows them.
+// Everything else as it is.
+std::string ShowSafely(std::string_view text, bool quoted);
 
 }  // namespace numerica
 

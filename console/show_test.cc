@@ -73,7 +73,7 @@ TEST(ShowSafely, LeavesNoControlForTheTerminal) {
       {"a\x7f\xff", "a^?<FF>", "a^?\xff"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ShowSafely(c.text), texts::kUtf8 ? c.utf8 : c.shift_jis)
+    EXPECT_EQ(ShowSafely(c.text, false), texts::kUtf8 ? c.utf8 : c.shift_jis)
         << c.text;
   }
 }

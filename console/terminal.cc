@@ -91,6 +91,10 @@ std::string_view LineCharAt(std::string_view line, std::size_t pos) {
   return CharAt(line, pos);
 }
 
+CodedChar CodedCharAt(std::string_view /*text*/, std::size_t /*pos*/) {
+  return {};
+}
+
 void NewLine(Console& console) { (void)WriteConsole(console, texts::kLineEnd); }
 
 namespace {

@@ -25,7 +25,8 @@ bool AnswerEntry(int m, int n, std::string_view entry, bool quoted,
       // gave it; piped,
       // by the build's rule for bytes.
       Write(diagnostics,
-            ShowSafely(quoted ? LineCharAt(entry, stop) : CharAt(entry, stop)));
+            ShowSafely(quoted ? LineCharAt(entry, stop) : CharAt(entry, stop),
+                       quoted));
       WriteLine(diagnostics, texts::kNotUsable);
       return false;
     case ReadStatus::kSecondMark:

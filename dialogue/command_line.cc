@@ -51,7 +51,8 @@ int WriteVersion(std::FILE* out, std::FILE* err) {
 int Refuse(std::FILE* err, std::string_view text, std::string_view argument) {
   std::string failure;
   (void)WriteText(err, text, failure);
-  (void)WriteQuoted(err, ShowSafely(argument), failure);
+  // On Windows an argument comes as characters, as if typed.
+  (void)WriteQuoted(err, ShowSafely(argument, true), failure);
   (void)WriteText(err, texts::kUnknownArgumentEnd, failure);
   (void)WriteText(err, texts::kLineEnd, failure);
   return 2;

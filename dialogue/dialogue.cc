@@ -104,7 +104,8 @@ Bases ReadBases(Session& s, std::int32_t& m, std::int32_t& n) {
     if (!ReadBaseToken(s, s.prompt, s.line)) return Bases::kCancelled;
     switch (ParseBaseToken(s.line, *base)) {
       case TokenKind::kInvalid:
-        Write(s.out, ShowSafely(s.line));
+        // With a console, every line read was typed there.
+        Write(s.out, ShowSafely(s.line, s.console != nullptr));
         WriteLine(s.out, texts::kNotUsable);
         DiscardLine(s.in);
         WriteLine(s.out);

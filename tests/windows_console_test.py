@@ -34,6 +34,19 @@ TIMEOUT = 120  # Wine may have to start its server first, on a loaded machine
 # Seconds of silence after which the busy text must have shown if it ever
 # will: well past the second the program waits.
 QUIET = 2.5
+# Characters that would show nothing at the console, and C1 controls: each
+# as typed, as Wine's console echoes it to the terminal and pyte draws the
+# echo (alone, and pasted as 1X0: the echoed 0 is lost after three of them),
+# and as the program names it. Code page 932 has U+3000 and U+0080; the
+# others come as characters that it lacks. The echo of U+009B is a CSI to
+# the terminal, which swallows the ESC of Wine's next sequence: its rest
+# shows before the name.
+INVISIBLE = [("\u00a0", "\u00a0", "1\u00a00", "<U+00A0>"),
+             ("\u200b", "", "1", "<U+200B>"),
+             ("\u3000", "\u3000", "1\u30000", "<U+3000>"),
+             ("\ufeff", "\ufeff", "1\ufeff0", "<U+FEFF>"),
+             ("\u0080", "", "1", "<U+0080>"),
+             ("\u009b", "", "1", "[?25h<U+009B>")]
 
 
 def lines(text):
@@ -247,6 +260,21 @@ class AtTheConsole(unittest.TestCase):
                           + named + " は使えません\n" + number(2)))
         self.dialogue(*steps)
 
+    def test_invisible_characters_named_by_code_point(self):
+        # What would show nothing, or act on the terminal (U+009B is a CSI
+        # to it), is named by its code point, whether code page 932 has it
+        # (U+3000) or not; typed alone or pasted with digits around it.
+        # One dialogue for each, that the screen holds it whole.
+        prompt = number(2).lstrip("\n")
+        for pasted in (False, True):
+            steps = [(b"2 3" + ENTER, BASES + "2 3\n" + number(2))]
+            for typed, echoed, echoed_pasted, named in INVISIBLE:
+                keys, echo = ("1" + typed + "0", echoed_pasted) if pasted \
+                    else (typed, echoed)
+                steps.append((keys.encode() + ENTER, prompt + echo + "\n"
+                              + named + " は使えません\n" + number(2)))
+            self.dialogue(*steps)
+
     def test_pasted_cr_lf_is_one_line_end(self):
         # The console ends a line at the CR and hands the LF to the next
         # line, echoing it as ^J: the program drops it there.
@@ -302,14 +330,16 @@ class AtTheConsole(unittest.TestCase):
 
     def test_output_into_a_file(self):
         # Typed at the console, written as the build's bytes; a character
-        # that code page 932 lacks in its visible form.
+        # that code page 932 lacks in its visible form, and one that would
+        # show nothing (in the code page or not) by its code point.
         with tempfile.TemporaryFile() as file:
             console = self.start(stdout=file)
             console.wait_for_console()
             # Only what is typed shows; the prompts go into the file. The
             # console keeps what is typed ahead.
             # The terminal's keys are UTF-8, whatever the build speaks.
-            console.type("10 3\r5\rあ\ré\r\U0001F600\r\r0 0\r".encode())
+            console.type("10 3\r5\rあ\ré\r\U0001F600\r\u3000\r\r0 0\r"
+                         .encode())
             self.assertEqual(console.finish(), 0)
             file.seek(0)
             written = file.read()
@@ -317,7 +347,8 @@ class AtTheConsole(unittest.TestCase):
             TITLE + BASES + number(10) + answer(3, "1/2", "'1") + number(10),
             "あ は使えません\n" + number(10),
             "<U+00E9> は使えません\n" + number(10),
-            "<U+1F600> は使えません\n" + number(10) + "\n" + BASES))
+            "<U+1F600> は使えません\n" + number(10),
+            "<U+3000> は使えません\n" + number(10) + "\n" + BASES))
 
     def test_piped_input_ends_on_a_fresh_line(self):
         reader, writer = os.pipe()
