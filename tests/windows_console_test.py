@@ -2,7 +2,8 @@
 """numerica.exe at a real Windows console: Wine's, which Wine gives a console
 program started from a terminal. The terminal is a pseudo-terminal in its
 ordinary mode; the screen is rendered with pyte and compared whole, line by
-line.
+line. Where the work of an entry must be going, the test holds it still
+(see held_work.py).
 
 Usage: windows_console_test.py CONSOLE_PARENT_EXE NUMERICA_EXE --hold-work LIBRARY --shift-jis --wine PREFIX [TEST...]
 """
