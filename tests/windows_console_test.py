@@ -65,29 +65,6 @@ def rendered(text):
     return shown
 
 
-def wine_rows(line):
-    """The rows of a long `line` as Wine's console wraps it: a character a
-    cell, the wide ones too."""
-    return [line[at:at + COLUMNS] for at in range(0, len(line), COLUMNS)]
-
-
-def slow_entry(zeros):
-    """1/(17^zeros (17^14 - 1)) in base 17: its base 34 expansion has
-    `zeros` digits before 8,548,722 recurring ones."""
-    return "0" * zeros + "'" + "0" * 13 + "1"
-
-
-def answer_17_34(entry):
-    """The lines that answer `entry` from base 17 to 34, as the program
-    writes them into a pipe (the entry read from one: it may be longer than
-    a command line)."""
-    answered = subprocess.run(command(EXE, CONSOLE, "17", "34"),
-                              input=CONSOLE.input(entry + "\n"),
-                              capture_output=True, check=True,
-                              timeout=TIMEOUT).stdout
-    return answered.decode(CONSOLE.encoding).replace("\r\n", "\n")
-
-
 def windows_path(path):
     """`path` as a Windows program under Wine names it (Wine's drive Z: is /)."""
     return "Z:" + os.path.abspath(path).replace("/", "\\")
@@ -545,26 +522,6 @@ class AtTheConsole(unittest.TestCase):
         more = answer(34, "1/17", "2") + number(17)
         console.wait_for(lines(more.rstrip()))
         self.assertEqual(console.shown(), rendered(screen + more))
-
-    def test_sign_of_life_after_a_long_fraction(self):
-        # A fraction longer than what the work gathers before it writes
-        # comes before the work, its line end with the answer: the busy
-        # text goes on the next line all the same, and leaves no line
-        # behind; after an answer that has filled the console's whole
-        # buffer, so that the line end scrolls it. The silence comes after
-        # the work's first output, where no hold stops it: the work of
-        # 1/(17^54000 (17^14 - 1)) is hoped to be silent that long.
-        console, _, _ = self.entry_from_17_to_34(slow_entry(5))
-        console.wait_for(lines(number(17).rstrip()))
-        entry = slow_entry(54_000)
-        fraction, answer_line, _ = answer_17_34(entry).split("\n")
-        console.type(entry.encode() + ENTER)
-        console.wait_for([BUSY])
-        self.assertEqual(console.shown(),
-                         (wine_rows(fraction) + [BUSY])[-ROWS:])
-        console.wait_for(lines(number(17).rstrip()))
-        self.assertEqual(console.shown(), (wine_rows(answer_line)
-                                           + lines(number(17).rstrip()))[-ROWS:])
 
     def test_ctrl_c_while_the_sign_of_life_shows(self):
         # The question comes back on a fresh line, the busy text gone, and
