@@ -269,7 +269,7 @@ TEST_F(HistoryFile, CutWaitsForAnotherSessionsLine) {
   (void)close(other);
   cut.join();
   std::vector<std::string> lines = Numbered(202, 1200);
-  lines.push_back("b");
+  lines.emplace_back("b");
   EXPECT_EQ(loaded, lines);
   EXPECT_EQ(Contents(path), FileOf(lines));
 }
@@ -291,7 +291,7 @@ TEST_F(HistoryFile, LineWaitingForACutGoesIntoTheNewFile) {
   append.join();
   EXPECT_TRUE(appended);
   std::vector<std::string> lines = Numbered(201, 1200);
-  lines.push_back("b");
+  lines.emplace_back("b");
   EXPECT_EQ(Contents(path), FileOf(lines));
 }
 
@@ -310,7 +310,7 @@ enum class Obstacle {
 // the file is a regular one, with the lines 1 to 1,001. Returns the file's
 // path.
 std::string PutInTheWay(Obstacle obstacle, const std::string& dir) {
-  const std::string path = dir + "/bases_history";
+  std::string path = dir + "/bases_history";
   if (obstacle == Obstacle::kDirectoryIsAFile) {
     Write(dir, "");
     return path;
@@ -370,7 +370,7 @@ TEST_F(HistoryFile, PassesOverWhatCannotBeReadOrWritten) {
     (void)chmod(sub.c_str(), 0700);
     (void)chmod(path.c_str(), 0600);
     std::vector<std::string> after = Numbered(1, 1001);
-    if (c.appended) after.push_back("b");
+    if (c.appended) after.emplace_back("b");
     if (c.file) {
       EXPECT_EQ(Contents(path), FileOf(after)) << row;
     } else {
