@@ -142,8 +142,9 @@ bool Start(Console& console, Child& child) {
   return true;
 }
 
-// Writes the request to the child's input and closes it.
-void Feed(HANDLE in, std::string request) {
+// Writes the request to the child's input and closes it. The thread holds
+// its own copy of the request.
+void Feed(HANDLE in, const std::string& request) {
   std::string ignored;
   (void)WriteBytes(in, request, ignored);
   (void)CloseHandle(in);

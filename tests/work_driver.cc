@@ -116,10 +116,12 @@ int Drive(int argc, const char* const* argv) {
 int wmain(int argc, wchar_t** argv) {
   numerica::PrepareStandardStreams();
   std::vector<std::string> arguments;
+  arguments.reserve(static_cast<std::size_t>(argc));
   for (int i = 0; i < argc; ++i) {
     arguments.push_back(numerica::ToConsoleBytes(argv[i]));
   }
   std::vector<const char*> pointers;
+  pointers.reserve(arguments.size());
   for (const std::string& argument : arguments) {
     pointers.push_back(argument.c_str());
   }
