@@ -124,6 +124,8 @@ void CheckCount(const Run& run, std::size_t answered, std::size_t rejected,
 
 // A base argument as the dialogue reads it, or 0.
 int DialogueBase(const std::string& argument) {
+  // The dialogue reads a longer word as two tokens.
+  if (argument.size() > kMaxTokenBytes) return 0;
   std::int32_t base = 0;
   return ParseBaseToken(argument.c_str(), base) == TokenKind::kInteger &&
                  IsValidBase(base)
@@ -171,11 +173,11 @@ std::size_t DialogueAnswers(std::string_view out, int m, std::string& answers,
 // cannot take them as the one-shot forms did (returns false). It must write
 // the answers `given` wrote, byte for byte, and diagnostics of the `kinds`
 // of `given`'s; sets `answered` to the number of line pairs.
-bool SameAsDialogue(const std::vector<std::string>& argv, int m, int n,
-                    const Run& given, const std::string& kinds,
+bool SameAsDialogue(const std::vector<std::string>& argv, std::size_t first,
+                    int m, int n, const Run& given, const std::string& kinds,
                     std::size_t& answered) {
   std::string input = std::to_string(m) + " " + std::to_string(n) + "\n";
-  for (std::size_t at = 3; at < argv.size(); ++at) {
+  for (std::size_t at = first + 2; at < argv.size(); ++at) {
     if (argv[at].empty()) continue;
     const std::string_view entry = AsInDialogue(argv[at]);
     if (entry.empty()) return false;
@@ -198,22 +200,29 @@ bool SameAsDialogue(const std::vector<std::string>& argv, int m, int n,
   return true;
 }
 
-// The arguments of `numerica M N` from the first line's first two words, or
-// false when it has no two.
-bool TakeBases(std::string_view& input, std::vector<std::string>& argv) {
-  const std::size_t first_end = input.find('\n');
-  if (first_end == std::string_view::npos) return false;
-  std::string_view first = input.substr(0, first_end);
+// The arguments of `numerica M N` from the first line's first two words;
+// returns M's place in `argv`, or 0 when the line has no two words. A first
+// word that the program would take for an option, or for the `--` that ends
+// them, is given after a `--`, so that both forms take it for a base.
+std::size_t TakeBases(std::string_view& input, std::vector<std::string>& argv) {
+  const std::size_t line_end = input.find('\n');
+  if (line_end == std::string_view::npos) return 0;
+  std::string_view line = input.substr(0, line_end);
+  const std::size_t first = argv.size();
   for (int word = 0; word < 2; ++word) {
-    const std::size_t start = first.find_first_not_of(' ');
-    if (start == std::string_view::npos) return false;
-    first.remove_prefix(start);
-    const std::size_t end = std::min(first.find(' '), first.size());
-    argv.emplace_back(first.substr(0, end));
-    first.remove_prefix(end);
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string_view::npos) return 0;
+    line.remove_prefix(start);
+    const std::size_t end = std::min(line.find(' '), line.size());
+    argv.emplace_back(line.substr(0, end));
+    line.remove_prefix(end);
   }
-  input.remove_prefix(first_end + 1);
-  return true;
+  input.remove_prefix(line_end + 1);
+  if (argv[first].starts_with('-') || argv[first] == "/?") {
+    argv.insert(argv.begin() + static_cast<std::ptrdiff_t>(first), "--");
+    return first + 1;
+  }
+  return first;
 }
 
 void CheckForms(std::string_view input) {
@@ -221,10 +230,11 @@ void CheckForms(std::string_view input) {
   // a leak to libFuzzer, which then runs the input again. Room for every
   // line at once, rather than moving the arguments as the vector grows.
   std::vector<std::string> argv;
-  argv.reserve(3 + static_cast<std::size_t>(
+  argv.reserve(4 + static_cast<std::size_t>(
                        std::count(input.begin(), input.end(), '\n')));
   argv.emplace_back("numerica");
-  if (!TakeBases(input, argv)) return;
+  const std::size_t first = TakeBases(input, argv);
+  if (first == 0) return;
   // Kept from input to input, with what their strings have allocated.
   static Run piped;
   static Run given;
@@ -245,8 +255,8 @@ void CheckForms(std::string_view input) {
   RunWith(argv, "", given);
 
   // Bases the dialogue takes, the command line takes.
-  const int m = DialogueBase(argv[1]);
-  const int n = DialogueBase(argv[2]);
+  const int m = DialogueBase(argv[first]);
+  const int n = DialogueBase(argv[first + 1]);
   const bool refused = Refused(given);
   if (Refused(piped) != refused || (refused && m != 0 && n != 0)) {
     Fail("bases refused in one form, or bases the dialogue takes",
@@ -262,7 +272,7 @@ void CheckForms(std::string_view input) {
   const std::string kinds = DiagnosticKinds(given.err);
   std::size_t answered = 0;
   if (!same_entries || m == 0 || n == 0 ||
-      !SameAsDialogue(argv, m, n, given, kinds, answered)) {
+      !SameAsDialogue(argv, first, m, n, given, kinds, answered)) {
     answered = CheckAnswers(given.out);
   }
   CheckCount(given, answered, kinds.size(), &count);
