@@ -13,10 +13,6 @@
 namespace numerica {
 namespace {
 
-// Below this many bits GMP alone is faster than the threads, which pay for
-// their start and for the divisions that split the number (bench/README.md).
-constexpr std::size_t kSplitBits = 1'500'000;
-
 // A number converted as `pieces` pieces of `chunk` digits each, the top one
 // possibly shorter. With n = 2^twos * odd (odd not even), powers[j] is
 // odd^(chunk j), for each j that a split uses: dividing by n^k is a shift by

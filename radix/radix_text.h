@@ -36,6 +36,10 @@ struct Split {
   std::size_t min_bits = 0;  // numbers of fewer bits are not split
 };
 
+// Below this many bits GMP alone is faster than the threads, which pay for
+// their start and for the divisions that split the number (bench/README.md).
+inline constexpr std::size_t kSplitBits = 1'500'000;
+
 // The split the procedures above use in base n: one piece per hardware
 // thread from a measured size on, and none in the bases that are powers of
 // two, where GMP's own conversion takes linear time.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -116,10 +117,12 @@ TEST(RadixText, PowersOfTwoStayWithGmp) {
   }
 }
 
-// The hardware's own split, on either side of its threshold.
+// Numbers on either side of the threshold, split in as many pieces as the
+// hardware has threads: two on a machine of one thread, which splits
+// nothing itself.
 TEST(RadixText, MatchesGmpAroundTheThreshold) {
-  const Split split = HardwareSplit(10);
-  if (split.pieces < 2) GTEST_SKIP() << "one hardware thread: nothing split";
+  const Split split = {.pieces = std::max(HardwareThreads(), 2u),
+                       .min_bits = kSplitBits};
   std::mt19937 random(3);
   gmp_randclass bits(gmp_randinit_default);
   for (const int n : {10, 36, 3, 7, 16}) {
@@ -128,10 +131,10 @@ TEST(RadixText, MatchesGmpAroundTheThreshold) {
       const mpz_class x = bits.get_z_bits(size) | mpz_class(1) << (size - 1);
       const std::string expected = GmpDigits(x, n);
       std::string text(expected.size() + 2, '#');
-      EXPECT_EQ(IntegerText(text.data(), x, n), expected.size());
+      EXPECT_EQ(IntegerText(text.data(), x, n, split), expected.size());
       EXPECT_TRUE(text.starts_with(expected + '\0')) << size << " bits";
       std::string padded(expected.size() + 3, '#');
-      PaddedDigits(padded.data(), x, n, expected.size() + 2);
+      PaddedDigits(padded.data(), x, n, expected.size() + 2, split);
       EXPECT_EQ(padded, "00" + expected + '#') << size << " bits";
     }
     // A power of the base and its neighbours: zeros down every piece.
@@ -139,7 +142,7 @@ TEST(RadixText, MatchesGmpAroundTheThreshold) {
         static_cast<double>(split.min_bits) / std::log2(n) + 2);
     for (const mpz_class& x : Shapes(n, digits, random)) {
       std::string text(mpz_sizeinbase(x.get_mpz_t(), n) + 2, '#');
-      text.resize(IntegerText(text.data(), x, n));
+      text.resize(IntegerText(text.data(), x, n, split));
       EXPECT_EQ(text, GmpDigits(x, n)) << digits << " digits";
     }
   }
