@@ -9,6 +9,13 @@ such process of the program stops itself (SIGSTOP) before its work begins; `held
 it stopped, and `release()` lets it go on (SIGCONT). Left stopped, it is
 work that never ends, for Ctrl-C to end.
 
+The library also puts a Ctrl-C before what the program does next, at
+Wine's console. Wine's console passes a Ctrl-C on as SIGINT, which waits
+while the program is stopped (`interrupt_waits()` sees it); on SIGINT Wine
+starts a thread for the program's control handler. After
+`handler_first(pid)` the process `pid` lets the next thread it starts run
+to its end before it goes on.
+
 A script that holds work takes `--hold-work LIBRARY` on its command line
 (`library_from_args()` takes it off) and starts the program in a session of
 its own with `env()` added to its environment.
@@ -26,6 +33,8 @@ class WorkHold:
         self.folder = tempfile.TemporaryDirectory()
         # Made to hold the next work; the process it holds takes it away.
         self.flag = os.path.join(self.folder.name, "hold")
+        # Made to name the process whose next thread runs first.
+        self.handler_flag = os.path.join(self.folder.name, "handler")
         self.stopped = set()  # the processes held so far
 
     def env(self):
@@ -34,6 +43,7 @@ class WorkHold:
             return between.join(filter(None, [os.environ.get(name), value]))
         return {"LD_PRELOAD": added("LD_PRELOAD", self.library, " "),
                 "HOLD_WORK": self.flag,
+                "HOLD_HANDLER": self.handler_flag,
                 # A sanitizer build finds the library loaded before its own
                 # runtime, which it would otherwise refuse.
                 "ASAN_OPTIONS": added("ASAN_OPTIONS",
@@ -43,6 +53,12 @@ class WorkHold:
         """Holds the next entry's work: it stops as it starts."""
         with open(self.flag, "x") as flag:
             flag.write(os.path.basename(self.program))
+
+    def handler_first(self, pid):
+        """Lets the next thread that the process `pid` starts run to its
+        end before the thread that started it goes on."""
+        with open(self.handler_flag, "x") as flag:
+            flag.write(str(pid))
 
     def held(self, session):
         """The process id of the work held in the session `session` (the
@@ -69,16 +85,36 @@ class WorkHold:
         self.folder.cleanup()
 
 
-def state_of(pid):
-    """The state letter of the process `pid` ("T" when stopped, "Z" when it
-    has ended and waits for its parent) and its session; (None, None) once
-    it has gone."""
+def state_of(pid, task=None):
+    """The state letter of the process `pid`, or of its thread `task`, ("T"
+    when stopped, "Z" when it has ended and waits for its parent) and its
+    session; (None, None) once it has gone."""
+    path = f"/proc/{pid}/stat" if task is None else \
+        f"/proc/{pid}/task/{task}/stat"
     try:
-        with open(f"/proc/{pid}/stat") as stat:
+        with open(path) as stat:
             fields = stat.read().rpartition(")")[2].split()
     except OSError:
         return None, None
     return fields[0], int(fields[3])
+
+
+def is_stopped(pid):
+    """Whether every thread of the process `pid` is stopped."""
+    return all(state_of(pid, task)[0] == "T"
+               for task in os.listdir(f"/proc/{pid}/task"))
+
+
+def interrupt_waits(pid):
+    """Whether a SIGINT waits for the process `pid` or one of its threads."""
+    bit = 1 << (signal.SIGINT - 1)
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/status") as status:
+            for line in status:
+                name, _, mask = line.partition(":")
+                if name in ("SigPnd", "ShdPnd") and int(mask, 16) & bit:
+                    return True
+    return False
 
 
 def library_from_args():

@@ -13,11 +13,21 @@
 // Windows loader maps kernel32.dll, which comes only once its parent has
 // let it run, after CreateProcess. Wine starts processes of its own too
 // (explorer.exe when a program first needs it), hence the name.
+//
+// The same library puts a Ctrl-C before what the program does next. Under
+// Wine a Ctrl-C at the console reaches the program as SIGINT, on which Wine
+// starts a thread to run the program's control handler, while the thread
+// that took the signal goes on. The test makes the file that HOLD_HANDLER
+// names, holding a process id; the next thread that process starts runs to
+// its end before the thread that started it goes on.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <semaphore.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -60,6 +70,38 @@ void HoldIf(const char* flag) {
   }
 }
 
+// Whether the file `flag` names this process; the first look that finds it
+// so takes the file away.
+bool NamesThisProcess(const char* flag) {
+  if (flag == nullptr) return false;
+  char named[32];
+  const std::size_t named_size = ReadFile(flag, named, sizeof named);
+  char pid[32];
+  const int pid_size =
+      std::snprintf(pid, sizeof pid, "%ld", static_cast<long>(getpid()));
+  return std::string_view(named, named_size) ==
+             std::string_view(pid, static_cast<std::size_t>(pid_size)) &&
+         unlink(flag) == 0;
+}
+
+// The thread awaited: what it runs, and the key whose destructor tells its
+// end, which comes through pthread_exit under Wine. Only one at a time: the
+// test names the process once for each thread.
+struct Awaited {
+  void* (*routine)(void*) = nullptr;
+  void* arg = nullptr;
+  sem_t ended;
+  pthread_key_t key;
+};
+Awaited awaited;
+
+void TellEnded(void* /*value*/) { (void)sem_post(&awaited.ended); }
+
+void* RunAwaited(void* /*unused*/) {
+  (void)pthread_setspecific(awaited.key, &awaited);  // not null: told at end
+  return awaited.routine(awaited.arg);
+}
+
 bool IsKernel32(int fd) {
   char link[32];
   (void)std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
@@ -87,6 +129,30 @@ extern "C" std::FILE* fdopen(int fd, const char* mode) noexcept {
   HoldIf(forked_flag);
   forked_flag = nullptr;
   return stream;
+}
+
+// Wine calls it from its SIGINT handler holding none of its locks, so the
+// thread that took the signal may wait here while the handler runs.
+extern "C" int pthread_create(pthread_t* thread,
+                              const pthread_attr_t* attributes,
+                              void* (*routine)(void*), void* arg) noexcept {
+  using Create =
+      int(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+  static auto* const real_create = Next<Create>("pthread_create");
+  if (!NamesThisProcess(std::getenv("HOLD_HANDLER"))) {
+    return real_create(thread, attributes, routine, arg);
+  }
+  static const bool ready = sem_init(&awaited.ended, 0, 0) == 0 &&
+                            pthread_key_create(&awaited.key, TellEnded) == 0;
+  if (!ready) return EAGAIN;
+  awaited.routine = routine;
+  awaited.arg = arg;
+  const int result = real_create(thread, attributes, RunAwaited, nullptr);
+  if (result == 0) {
+    while (sem_wait(&awaited.ended) != 0 && errno == EINTR) {
+    }
+  }
+  return result;
 }
 
 extern "C" void* mmap(void* address, std::size_t length, int protection,

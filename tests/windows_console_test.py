@@ -2,14 +2,16 @@
 """numerica.exe at a real Windows console: Wine's, which Wine gives a console
 program started from a terminal. The terminal is a pseudo-terminal in its
 ordinary mode; the screen is rendered with pyte and compared whole, line by
-line. Where the work of an entry must be going, the test holds it still
-(see held_work.py).
+line. Where the work of an entry must be going, the test holds it still;
+where a Ctrl-C must come before the program takes a line, it holds the
+program (see held_work.py).
 
 Usage: windows_console_test.py CONSOLE_PARENT_EXE NUMERICA_EXE --hold-work LIBRARY --shift-jis --wine PREFIX [TEST...]
 """
 import fcntl
 import os
 import select
+import signal
 import struct
 import subprocess
 import sys
@@ -21,16 +23,16 @@ import unittest
 import pyte
 
 from console import BASES, TITLE, USAGE, answer, command, from_args, number
-from held_work import WorkHold, library_from_args
+from held_work import WorkHold, interrupt_waits, is_stopped, library_from_args
 
 EXE, CONSOLE, PARENT, HOLD_LIBRARY = None, None, None, None
 COLUMNS, ROWS = 100, 40
 ENTER = b"\r"
 CTRL_C, CTRL_Z, UP = b"\x03", b"\x1a", b"\x1b[A"
 BUSY = "計算中… (Ctrl-C で中止)"
-# A line that the console takes from the program a second or so after
-# Enter.
-LONG_LINE = 3_000_000
+# Zeros after the A of an entry that the program takes from the console in
+# a few reads, and that the screen holds whole with the dialogue around it.
+LONG_LINE = 2_100
 TIMEOUT = 120  # Wine may have to start its server first, on a loaded machine
 # Seconds of silence after which the busy text must have shown if it ever
 # will: well past the second the program waits.
@@ -63,6 +65,25 @@ def rendered(text):
     while shown and not shown[-1]:
         shown.pop()
     return shown
+
+
+def joined_echo(shown):
+    """The screen lines `shown` with the rows of the echo of an entry of an A
+    and zeros joined into the one line that they are: Wine's console wraps
+    it its own way, counting each wide character of the prompt before it as
+    one column."""
+    starts = [i for i, line in enumerate(shown) if "A0" in line]
+    if not starts:
+        return shown
+    end = starts[0] + 1
+    while end < len(shown) and shown[end] and not shown[end].strip("0"):
+        end += 1
+    return shown[:starts[0]] + ["".join(shown[starts[0]:end])] + shown[end:]
+
+
+def written(file):
+    """What `file` holds so far."""
+    return os.pread(file.fileno(), os.fstat(file.fileno()).st_size, 0)
 
 
 def windows_path(path):
@@ -399,51 +420,62 @@ class AtTheConsole(unittest.TestCase):
         self.assertEqual(shown[-1], "status: 00000000")
 
     def long_line_dropped(self, **kwargs):
-        """Types a long entry that cannot be read and Ctrl-C while the
-        program takes the line from the console, then a good entry; returns
-        the console and the screen expected."""
+        """Types an entry that cannot be read, longer than one read of the
+        console takes, then Enter and Ctrl-C with the program stopped in its
+        read of the line: as it goes on, its control handler runs first, so
+        that the line has ended before the Ctrl-C and none of it is taken
+        yet. Then a good entry. Returns the console and the screen
+        expected."""
         entry = "A" + "0" * LONG_LINE
+        prompt = number(10).lstrip("\n")
+        into_file = "stdout" in kwargs
+        # What the console shows of the dialogue: the echo alone when the
+        # answers go into a file.
+        echoed = "10 3\n" + entry if into_file \
+            else TITLE + BASES + "10 3\n" + number(10) + entry
         console = self.start(**kwargs)
         console.wait_for_console()
-        console.type(b"10 3" + ENTER)
-        prompt = number(10).lstrip("\n")
-        if "stdout" not in kwargs:
-            console.wait_for(lines(prompt.rstrip()))
-        console.type(entry.encode())
-        console.wait_until(lambda: console.shown()[-1].endswith("0" * 80),
-                           "the long line")
+        console.type(b"10 3" + ENTER + entry.encode())
+        # Wine's console echoes keys only while a read waits for them.
+        console.wait_until(lambda: joined_echo(console.shown())
+                           == lines(echoed), "the long line")
+        pid = console.process.pid
+        os.kill(pid, signal.SIGSTOP)
+        console.wait_until(lambda: is_stopped(pid), "the program stopped")
         console.type(ENTER)
-        time.sleep(0.2)
+        console.wait_until(lambda: console.screen.cursor.x == 0 and
+                           console.screen.cursor.y == len(console.shown()),
+                           "the line ended")
         console.type(CTRL_C)
-        time.sleep(2)  # the handler's moment, and the rest of the line read
+        console.wait_until(lambda: interrupt_waits(pid), "the Ctrl-C")
+        self.hold.handler_first(pid)
+        os.kill(pid, signal.SIGCONT)
+        if into_file:
+            asked = CONSOLE.output(prompt)
+            console.wait_until(lambda: written(kwargs["stdout"]).count(asked)
+                               >= 2, "the question again")
+        else:
+            console.wait_for(lines(prompt.rstrip()))
         console.type(b"5" + ENTER + ENTER + b"0 0" + ENTER)
-        return console, (TITLE + BASES + "10 3\n" + prompt + entry + "\n"
-                         + prompt + "5\n" + answer(3, "1/2", "'1") + number(10)
-                         + "\n\n" + BASES + "0 0\n")
+        return console, (echoed + "\n" + prompt + "5\n" + answer(3, "1/2", "'1")
+                         + number(10) + "\n\n" + BASES + "0 0\n")
 
     def test_ctrl_c_right_after_enter_on_a_long_line(self):
-        # Nothing of the dropped line is answered; the Enter that ends the
+        # Nothing of the dropped line is answered, its rest that the console
+        # holds included; the Enter that the handler presses to end the
         # console's read is no empty line for the next question.
         console, screen = self.long_line_dropped()
         self.assert_ends_at_line_start(console)
-        # Below the rows of the echoed line, which Wine's console wraps its
-        # own way at its last row.
-        shown = console.shown()
-        zeros = max(i for i, line in enumerate(shown) if line == "0" * COLUMNS)
-        expected = rendered(screen)
-        below = shown[zeros + 1:]
-        self.assertEqual(below, expected[-len(below):])
+        self.assertEqual(joined_echo(console.shown()), lines(screen.rstrip()))
 
     def test_ctrl_c_right_after_enter_on_a_long_line_into_a_file(self):
         with tempfile.TemporaryFile() as file:
             console, _ = self.long_line_dropped(stdout=file)
             self.assertEqual(console.finish(), 0)
-            file.seek(0)
-            written = file.read()
-        # The question comes again on a line of its own.
-        self.assertEqual(written, CONSOLE.output(
-            TITLE + BASES + number(10) + "\n" + number(10).lstrip("\n")
-            + answer(3, "1/2", "'1") + number(10) + "\n" + BASES))
+            # The question comes again on a line of its own.
+            self.assertEqual(written(file), CONSOLE.output(
+                TITLE + BASES + number(10) + "\n" + number(10).lstrip("\n")
+                + answer(3, "1/2", "'1") + number(10) + "\n" + BASES))
 
     def test_ctrl_c_at_a_question_into_a_file(self):
         with tempfile.TemporaryFile() as file:
