@@ -101,6 +101,12 @@ enum class Keys {
 // the keys, with CR LF as one line end.
 Keys TakeKeys(Console& console);
 
+// Whether the terminal is inside a bracketed paste (between ESC [ 200 ~ and
+// ESC [ 201 ~) once `bytes` have been read, the last `got` of them by the
+// latest read, when it was `in_paste` before that read. A mark may be cut
+// between two reads.
+bool InPaste(bool in_paste, std::string_view bytes, std::size_t got);
+
 // Follows the keys through escape sequences, so that the characters of one
 // are never taken for text.
 void FollowKey(Console& console, wchar_t c);
