@@ -65,6 +65,11 @@ void GiveSessionBack();
 // typed input never flushed, as in the editor's mode.
 void SetPlainModes();
 
+// Has the terminal mark pastes (bracketed paste), or no longer, as the line
+// editor reads; the signals that end or stop the program unmark them first.
+// Returns false if the write failed (console.failure says why).
+bool MarkPastes(Console& console, bool marked);
+
 // Whether Ctrl-C came since it was last taken; takes it.
 bool TakeInterrupt();
 // Whether the window's size changed, or the screen may have, since last

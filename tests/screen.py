@@ -25,6 +25,9 @@ ROWS, COLUMNS = 50, 200
 # Seconds to wait for the screen a test expects; generous for a loaded
 # machine, as only a failing test waits so long.
 TIMEOUT = 120
+# Bracketed paste (ESC [ ? 2004 h) among pyte's modes, which keeps a private
+# mode shifted by 5 bits.
+MARKED_PASTES = 2004 << 5
 
 
 def wrapped(text, columns=COLUMNS):
@@ -205,6 +208,11 @@ class Terminal:
                     f"instead of, cursor at {at}:\n{wanted}")
 
         self.wait(done, failure, timeout)
+
+    def marks_pastes(self):
+        """Whether the terminal, as the program has left it so far, marks
+        what is pasted (bracketed paste)."""
+        return MARKED_PASTES in self.screen.mode
 
     def resize(self, columns):
         """Makes the window `columns` wide, as a person drags its edge: the

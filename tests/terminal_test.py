@@ -313,7 +313,13 @@ class AtTheTerminal(unittest.TestCase):
                     t.shows(shown)
                 self.assertEqual(t.finish(), 0)
                 t.shows(shown)
-                self.assertEqual(termios.tcgetattr(t.terminal), t.modes_before)
+                self.assert_as_found(t)
+
+    def assert_as_found(self, t):
+        """The terminal as the program found it: its modes, and pastes
+        unmarked, lest the shell get them between ^[[200~ and ^[[201~."""
+        self.assertEqual(termios.tcgetattr(t.terminal), t.modes_before)
+        self.assertFalse(t.marks_pastes(), "pastes left marked")
 
     def type_held(self, t, keys):
         """Types `keys` with the next entry's work held; returns the process
@@ -474,7 +480,7 @@ class AtTheTerminal(unittest.TestCase):
                     t.shows(shown + "12")
                 t.process.send_signal(signo)
                 self.assertEqual(t.finish(), -signo)
-                self.assertEqual(termios.tcgetattr(t.terminal), t.modes_before)
+                self.assert_as_found(t)
                 if worker is not None:
                     t.wait(lambda: not os.path.exists(f"/proc/{worker}"),
                            lambda: "the work goes on")
