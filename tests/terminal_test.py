@@ -113,11 +113,15 @@ def sessions():
             (Held("I" + ENTER), "I\n" + BUSY),
             (CTRL_D, ""),
             (CTRL_C, ASK36 + LEAVE)]),
-        # CR LF, as a paste may end its lines, is one line end.
-        ("lines pasted with CR LF", [
+        # CR LF, as a paste may end its lines, is one line end; LF alone
+        # (Ctrl-J, or a paste's lines) is one too, after a CR as before.
+        ("lines pasted with CR LF, and with LF", [
             ("10 3" + ENTER, "10 3\n" + ASK),
             ("5\r\n25\r\n", TERNARY_HALF + "25\n1/4\n3進法では 0.'02\n" + ASK),
             (PASTE_START + "5\r\n" + PASTE_END, TERNARY_HALF),
+            ("5\n", TERNARY_HALF),
+            (PASTE_START + "5\n25\n" + PASTE_END,
+             TERNARY_HALF + "25\n1/4\n3進法では 0.'02\n" + ASK),
             (CTRL_D, LEAVE)]),
         # One history per question, and no empty lines in either.
         ("Up brings back the lines of the same question", [
