@@ -190,11 +190,15 @@ class Terminal:
     def shows(self, text, cursor=True, timeout=TIMEOUT, after=""):
         """Waits until the screen shows what `text` + `after` written from
         the top would show: every line, and the cursor just after `text`
-        unless `cursor` is false; fails if it does not within `timeout`
+        (where the first character of `after` stands) unless `cursor` is
+        false; fails if it does not within `timeout`
         seconds (with 0, unless it shows that now)."""
         size = self.screen.lines, self.screen.columns
         rows, _ = screen_of(text + after, *size, self.scrolled)
         _, at = screen_of(text, *size)
+        if after:  # on its first character, the next row's if text fills one
+            _, (column, row) = screen_of(text + after[0], *size)
+            at = (column - wcwidth(after[0]), row)
 
         def done():
             return self.lines() == rows and (

@@ -18,6 +18,8 @@ import termios
 import unittest
 from fractions import Fraction
 
+from wcwidth import wcswidth
+
 from console import BASES, TITLE, command, from_args, number
 from held_work import WorkHold, library_from_args
 from screen import TIMEOUT, Terminal
@@ -338,9 +340,12 @@ class AtTheTerminal(unittest.TestCase):
         # The line is drawn again for the new width from where its prompt
         # begins, and nothing of the old drawing stays; the cursor stays
         # where it was in the line. The terminal cuts what it shows at a
-        # narrower edge and keeps it at a wider one, as xterm does.
+        # narrower edge and keeps it at a wider one, as xterm does. In a
+        # window as wide as the prompt and the text before the cursor, the
+        # cursor stands at the start of the row below them.
         entry = "1234567890" * 30
         shown = TITLE + BASES + "10 10\n" + ASK
+        exact = wcswidth(ASK.split("\n")[-1] + entry[:-5])
         t = self.terminal()
         t.shows(TITLE + BASES)
         t.ready()
@@ -348,7 +353,8 @@ class AtTheTerminal(unittest.TestCase):
         t.shows(shown)
         t.ready()
         t.type(entry + LEFT * 5)
-        for columns in [None, 100, 150, 80, 200]:  # the rows above fit in each
+        # The rows above fit in each.
+        for columns in [None, 100, 150, 80, 200, exact, 120]:
             if columns:
                 t.resize(columns)
             t.shows(shown + entry[:-5], after=entry[-5:])
