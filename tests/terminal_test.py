@@ -51,6 +51,11 @@ class Held(str):
     sign of life, for keys typed ahead and for Ctrl-C, until RELEASE."""
 
 
+class HeldAfterOutput(Held):
+    """Keys typed with the next entry's work held once it has sent out its
+    first output: what it shows before the long part of the work."""
+
+
 RELEASE = object()  # a step that lets the held work go on
 
 
@@ -96,6 +101,13 @@ def sessions():
             (Held("I" + ENTER), "I\n" + BUSY),
             ("9" + ENTER, ""),
             (RELEASE, HALF36 + "9\n1/4\n10進法では 0.25\n" + ASK36),
+            (CTRL_D, LEAVE)]),
+        # The fraction shows before the digits are worked out, which may
+        # take long.
+        ("the fraction shown before the digits are worked out", [
+            ("36 10" + ENTER, "36 10\n" + ASK36),
+            (HeldAfterOutput("I" + ENTER), "I\n1/2\n" + BUSY),
+            (RELEASE, "10進法では 0.5\n" + ASK36),
             (CTRL_D, LEAVE)]),
         ("Ctrl-C stops the work of an entry", [
             ("36 10" + ENTER, "36 10\n" + ASK36),
@@ -330,7 +342,7 @@ class AtTheTerminal(unittest.TestCase):
     def type_held(self, t, keys):
         """Types `keys` with the next entry's work held; returns the process
         id of the work, once it is held."""
-        self.hold.hold_next()
+        self.hold.hold_next(after_output=isinstance(keys, HeldAfterOutput))
         t.type(keys)
         t.wait(lambda: self.hold.held(t.process.pid) is not None,
                lambda: f"no work held; the screen shows {t.lines()}")
