@@ -75,6 +75,19 @@ def waits_for_keys(pid):
     return state == "S" and (read_0 or ppoll)
 
 
+def waits_to_write(pid):
+    """Whether the process `pid` is blocked writing, as it is to a terminal
+    whose output is stopped."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat, \
+                open(f"/proc/{pid}/syscall") as call:
+            state = stat.read().rpartition(")")[2].split()[0]
+            syscall = call.read().split()[:1]
+    except OSError:  # the program has ended
+        return False
+    return state == "S" and syscall == ["1"]
+
+
 def children_of(pid):
     """The process ids of the children of the process `pid`."""
     try:
@@ -141,6 +154,10 @@ class Terminal:
     def children(self):
         """The process ids of the program's children."""
         return children_of(self.process.pid)
+
+    def writing(self):
+        """Whether the program waits to write (see waits_to_write)."""
+        return waits_to_write(self.process.pid)
 
     def ready(self):
         """Waits until the program waits for keys, rendering meanwhile."""
@@ -212,6 +229,28 @@ class Terminal:
                     f"instead of, cursor at {at}:\n{wanted}")
 
         self.wait(done, failure, timeout)
+
+    def hold_output(self, held):
+        """Stops the terminal's output, as Ctrl-S does, so that the program's
+        next write waits; or lets it go on."""
+        termios.tcflow(self.terminal, termios.TCOOFF if held else termios.TCOON)
+
+    def queued(self):
+        """How many bytes typed wait in the terminal's queue, unread."""
+        count = fcntl.ioctl(self.terminal, termios.FIONREAD, b"\0" * 4)
+        return struct.unpack("i", count)[0]
+
+    def unread(self):
+        """The bytes typed and not yet read from the terminal, the
+        program's own line editing left aside: once the program has ended,
+        what the shell reads next."""
+        os.set_blocking(self.terminal, False)
+        try:
+            return os.read(self.terminal, 65536)
+        except BlockingIOError:
+            return b""
+        finally:
+            os.set_blocking(self.terminal, True)
 
     def marks_pastes(self):
         """Whether the terminal, as the program has left it so far, marks

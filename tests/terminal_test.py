@@ -429,6 +429,30 @@ class AtTheTerminal(unittest.TestCase):
                 t.shows(shown + LEAVE)
                 self.assertEqual(t.finish(), 0)
 
+    def test_keys_typed_ahead_reach_the_shell(self):
+        # Keys typed after the line that ends the program, before it has
+        # given the terminal back, wait in the terminal's queue for the
+        # shell: nothing flushes them. The terminal's output is held until
+        # they have been typed, so that the program cannot end before.
+        ahead = "echo ahead" + ENTER
+        for term in ["xterm", "dumb"]:
+            with self.subTest(TERM=term):
+                t = self.terminal(TERM=term)
+                t.shows(TITLE + BASES)
+                t.ready()
+                t.hold_output(True)
+                t.type("0 0" + ENTER)
+                t.wait(lambda: t.writing() and t.queued() == 0,
+                       lambda: "the line not read")
+                t.type(ahead)
+                t.wait(lambda: t.queued() == len(ahead),
+                       lambda: f"{t.queued()} bytes typed ahead")
+                t.hold_output(False)
+                self.assertEqual(t.finish(), 0)
+                t.shows(TITLE + BASES + "0 0\n")
+                self.assert_as_found(t)
+                self.assertEqual(t.unread(), ahead.encode())
+
     def test_a_terminal_that_cannot_move_the_cursor_up(self):
         # TERM unset or dumb: a line is echoed as typed and taken back from
         # its end only, so a line longer than a row never needs the cursor
