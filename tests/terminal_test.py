@@ -189,6 +189,22 @@ def sessions():
     ]
 
 
+def plain_sessions():
+    """(name, steps) as sessions() gives them, at a terminal that cannot
+    move the cursor up (TERM=dumb), where the program reads keys in a mode
+    of its own."""
+    return [
+        # Ctrl-C flushes no keys typed ahead.
+        ("digits and Enter typed during the work", [
+            ("36 10" + ENTER, "36 10\n" + ASK36),
+            (Held("I" + ENTER), "I\n" + BUSY),
+            ("9" + ENTER + "I", ""),
+            (CTRL_C, ASK36 + "9\n1/4\n10進法では 0.25\n" + ASK36 + "I"),
+            (ENTER, "\n" + HALF36),
+            (CTRL_D, "\n\n" + BASES + "\n")]),
+    ]
+
+
 class AtTheTerminal(unittest.TestCase):
     def setUp(self):
         # Histories and settings in a home of the test's own, never the
@@ -308,30 +324,36 @@ class AtTheTerminal(unittest.TestCase):
                 self.run_session(recalled, **env)
 
     def test_sessions(self):
-        for name, steps in sessions():
-            with self.subTest(name):
-                t = self.terminal()
-                shown = TITLE + BASES
-                t.shows(shown)
-                worker = None
-                for keys, more in steps:
-                    working = shown.endswith(BUSY)
-                    if keys is RELEASE:
-                        self.hold.release(worker)
-                    else:
-                        if not working:
-                            t.ready()
-                        if isinstance(keys, Held):
-                            worker = self.type_held(t, keys)
-                        else:
-                            t.type(keys)
-                    if working and more:  # the sign of life is taken away
-                        shown = shown[:-len(BUSY)]
-                    shown += more
-                    t.shows(shown)
-                self.assertEqual(t.finish(), 0)
-                t.shows(shown)
-                self.assert_as_found(t)
+        for term, table in [("xterm", sessions()), ("dumb", plain_sessions())]:
+            for name, steps in table:
+                with self.subTest(name, TERM=term):
+                    self.run_steps(steps, TERM=term)
+
+    def run_steps(self, steps, **env):
+        """Types `steps` of a session from its start, through to the end of
+        the program."""
+        t = self.terminal(**env)
+        shown = TITLE + BASES
+        t.shows(shown)
+        worker = None
+        for keys, more in steps:
+            working = shown.endswith(BUSY)
+            if keys is RELEASE:
+                self.hold.release(worker)
+            else:
+                if not working:
+                    t.ready()
+                if isinstance(keys, Held):
+                    worker = self.type_held(t, keys)
+                else:
+                    t.type(keys)
+            if working and more:  # the sign of life is taken away
+                shown = shown[:-len(BUSY)]
+            shown += more
+            t.shows(shown)
+        self.assertEqual(t.finish(), 0)
+        t.shows(shown)
+        self.assert_as_found(t)
 
     def assert_as_found(self, t):
         """The terminal as the program found it: its modes, and pastes
