@@ -486,7 +486,8 @@ class AtTheTerminal(unittest.TestCase):
             ("7" * 180 + BACKSPACE * 3 + "5" + LEFT + HOME, sevens),
             (ENTER, f"\n{value.numerator}/{value.denominator}"
              + "\n10進法では 0." + sevens + "\n" + ASK),
-            ("1 2" + CTRL_W + CTRL_W + "あい" + BACKSPACE * 2 + "5", "5"),
+            # Ctrl-W takes the blanks before the cursor, then the word.
+            ("1 2 " + CTRL_W + CTRL_W + "あい" + BACKSPACE * 2 + "5", "5"),
             (ENTER, "\n1/2\n10進法では 0.5\n" + ASK),
             ("12" + CTRL_U + "3" + ENTER, "3\n3/10\n10進法では 0.3\n" + ASK),
             ("123", "123"),
