@@ -13,6 +13,7 @@ import resource
 import select
 import struct
 import subprocess
+import sys
 import termios
 import time
 
@@ -25,6 +26,11 @@ ROWS, COLUMNS = 50, 200
 # Seconds to wait for the screen a test expects; generous for a loaded
 # machine, as only a failing test waits so long.
 TIMEOUT = 120
+# Starts a command as a shell with job control does (foreground_job.py):
+# Ctrl-Z's signal stops no program that is its session's leader.
+JOB = [sys.executable,
+       os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                    "foreground_job.py")]
 # Bracketed paste (ESC [ ? 2004 h) among pyte's modes, which keeps a private
 # mode shifted by 5 bits.
 MARKED_PASTES = 2004 << 5
@@ -73,6 +79,12 @@ def waits_for_keys(pid):
     read_0 = syscall == ["0", "0x0"]
     ppoll = syscall[:1] == ["271"] and not children_of(pid)
     return state == "S" and (read_0 or ppoll)
+
+
+def stopped(pid):
+    """Whether the process `pid` is stopped by a signal."""
+    with open(f"/proc/{pid}/stat") as stat:
+        return stat.read().rpartition(")")[2].split()[0] == "T"
 
 
 def waits_to_write(pid):

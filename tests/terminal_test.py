@@ -22,7 +22,7 @@ from wcwidth import wcswidth
 
 from console import BASES, TITLE, command, from_args, number
 from held_work import WorkHold, library_from_args
-from screen import TIMEOUT, Terminal
+from screen import JOB, TIMEOUT, Terminal, stopped, waits_for_keys
 
 EXE, CONSOLE, HOLD_LIBRARY = None, None, None
 ENTER = "\r"
@@ -39,6 +39,7 @@ ASK36 = number(36)
 BUSY = "計算中… (Ctrl-C で中止)"
 HALF36 = "1/2\n10進法では 0.5\n" + ASK36  # I in base 36 answered in base 10
 CTRL_K, CTRL_U, CTRL_W, END = "\x0b", "\x15", "\x17", "\x1b[F"
+CTRL_Z = "\x1a"
 # Double-byte characters whose CP932 lead bytes are the ends of its two
 # ranges and lie between, with trail bytes at the ends of theirs, and
 # single-byte katakana (0xA1-0xDF), which lead nothing.
@@ -450,6 +451,43 @@ class AtTheTerminal(unittest.TestCase):
                 t.type(CTRL_D)
                 t.shows(shown + LEAVE)
                 self.assertEqual(t.finish(), 0)
+
+    def test_stopped_and_continued_while_a_line_is_typed(self):
+        # Ctrl-Z at a shell with job control: the terminal as found while
+        # the program is stopped, and on fg the prompt and the line typed so
+        # far drawn again below what the shell wrote meanwhile.
+        t = Terminal([*JOB, *command(EXE, CONSOLE)], CONSOLE, env=self.env)
+        self.addCleanup(t.close)
+        shown = TITLE + BASES + "10 3\n" + ASK
+        for keys, screen in [(None, TITLE + BASES), ("10 3" + ENTER, shown),
+                             ("12", shown + "12")]:
+            if keys:
+                t.type(keys)
+            t.shows(screen)
+            program, = t.children()
+            t.wait(lambda: waits_for_keys(program), lambda: "no read")
+        t.type(CTRL_Z)
+        t.wait(lambda: stopped(program), lambda: "never stopped")
+        self.assert_as_found(t)
+        shell = "\n[1]+  Stopped    numerica\n$ fg\nnumerica\n"
+        os.write(t.terminal, shell.encode())
+        shown += "12" + shell
+        t.shows(shown)
+        os.kill(program, signal.SIGCONT)
+        prompt = ASK.split("\n")[-1]
+        shown += prompt + "12"
+        t.shows(shown)
+        self.assertTrue(t.marks_pastes())
+        t.wait(lambda: waits_for_keys(program), lambda: "no read")
+        t.type("5" + ENTER)
+        shown += "5\n1/8\n3進法では 0.'01\n" + ASK
+        t.shows(shown)
+        t.wait(lambda: waits_for_keys(program), lambda: "no read")
+        t.type(CTRL_D)
+        shown += LEAVE
+        self.assertEqual(t.finish(), 0)
+        t.shows(shown)
+        self.assert_as_found(t)
 
     def test_keys_typed_ahead_reach_the_shell(self):
         # Keys typed after the line that ends the program, before it has

@@ -20,16 +20,11 @@ import time
 import unittest
 
 from console import from_args
-from screen import COLUMNS, ROWS, Terminal, screen_of
+from screen import COLUMNS, JOB, ROWS, Terminal, screen_of, stopped
 from work_cases import (BUSY, GO, HALF, DONE, QUIET, assert_not_early,
                         busy_width, cases)
 
 DRIVER, CONSOLE = None, None
-# Starts the driver as a shell with job control does: Ctrl-Z's signal stops
-# no program that is its session's leader.
-JOB = [sys.executable,
-       os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                    "foreground_job.py")]
 
 
 class SilentWork(unittest.TestCase):
@@ -130,12 +125,6 @@ class SilentWork(unittest.TestCase):
                 pass
         else:
             t.type(step)
-
-
-def stopped(pid):
-    """Whether the process `pid` is stopped by a signal."""
-    with open(f"/proc/{pid}/stat") as stat:
-        return stat.read().rpartition(")")[2].split()[0] == "T"
 
 
 if __name__ == "__main__":
