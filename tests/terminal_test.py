@@ -357,10 +357,11 @@ class AtTheTerminal(unittest.TestCase):
         self.assert_as_found(t)
 
     def assert_as_found(self, t):
-        """The terminal as the program found it: its modes, and pastes
-        unmarked, lest the shell get them between ^[[200~ and ^[[201~."""
+        """The terminal as the program found it, now that the program has
+        ended or stopped: its modes, and pastes unmarked (once what it wrote
+        is rendered), lest the shell get them between ^[[200~ and ^[[201~."""
         self.assertEqual(termios.tcgetattr(t.terminal), t.modes_before)
-        self.assertFalse(t.marks_pastes(), "pastes left marked")
+        t.wait(lambda: not t.marks_pastes(), lambda: "pastes left marked")
 
     def type_held(self, t, keys):
         """Types `keys` with the next entry's work held; returns the process
