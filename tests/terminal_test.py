@@ -568,7 +568,8 @@ class AtTheTerminal(unittest.TestCase):
 
     def test_a_signal_leaves_the_terminal_as_found(self):
         # While a line is typed, and while an entry is worked out: then the
-        # work ends with the program.
+        # work ends with the program, and the keys typed meanwhile are left
+        # for the shell.
         for signo, working in [(signal.SIGTERM, False), (signal.SIGQUIT, False),
                                (signal.SIGHUP, False), (signal.SIGTERM, True)]:
             with self.subTest(signal.Signals(signo).name, working=working):
@@ -579,16 +580,21 @@ class AtTheTerminal(unittest.TestCase):
                 shown = TITLE + BASES + "36 10\n" + ASK36
                 t.shows(shown)
                 t.ready()
-                worker = None
+                worker, ahead = None, ""
                 if working:
                     worker = self.type_held(t, "I" + ENTER)
                     t.shows(shown + "I\n" + BUSY)
+                    ahead = "echo ahead" + ENTER
+                    t.type(ahead)
+                    t.wait(lambda: t.queued() == len(ahead),
+                           lambda: f"{t.queued()} bytes typed ahead")
                 else:
                     t.type("12")
                     t.shows(shown + "12")
                 t.process.send_signal(signo)
                 self.assertEqual(t.finish(), -signo)
                 self.assert_as_found(t)
+                self.assertEqual(t.unread(), ahead.encode())
                 if worker is not None:
                     t.wait(lambda: not os.path.exists(f"/proc/{worker}"),
                            lambda: "the work goes on")
