@@ -220,8 +220,8 @@ class Terminal:
         """Waits until the screen shows what `text` + `after` written from
         the top would show: every line, and the cursor just after `text`
         (where the first character of `after` stands) unless `cursor` is
-        false; fails if it does not within `timeout`
-        seconds (with 0, unless it shows that now)."""
+        false; fails if it does not within `timeout` seconds (with 0, unless
+        it shows that now)."""
         size = self.screen.lines, self.screen.columns
         rows, _ = screen_of(text + after, *size, self.scrolled)
         _, at = screen_of(text, *size)

@@ -459,33 +459,32 @@ class AtTheTerminal(unittest.TestCase):
         # far drawn again below what the shell wrote meanwhile.
         t = Terminal([*JOB, *command(EXE, CONSOLE)], CONSOLE, env=self.env)
         self.addCleanup(t.close)
-        shown = TITLE + BASES + "10 3\n" + ASK
-        for keys, screen in [(None, TITLE + BASES), ("10 3" + ENTER, shown),
-                             ("12", shown + "12")]:
-            if keys:
-                t.type(keys)
-            t.shows(screen)
-            program, = t.children()
+        shown = TITLE + BASES
+        t.shows(shown)
+        program, = t.children()
+
+        def typed(keys, more):
+            nonlocal shown
             t.wait(lambda: waits_for_keys(program), lambda: "no read")
+            t.type(keys)
+            shown += more
+            t.shows(shown)
+
+        typed("10 3" + ENTER, "10 3\n" + ASK)
+        typed("12", "12")
         t.type(CTRL_Z)
         t.wait(lambda: stopped(program), lambda: "never stopped")
         self.assert_as_found(t)
         shell = "\n[1]+  Stopped    numerica\n$ fg\nnumerica\n"
         os.write(t.terminal, shell.encode())
-        shown += "12" + shell
+        shown += shell
         t.shows(shown)
         os.kill(program, signal.SIGCONT)
-        prompt = ASK.split("\n")[-1]
-        shown += prompt + "12"
+        shown += ASK.split("\n")[-1] + "12"  # the prompt and the line
         t.shows(shown)
         self.assertTrue(t.marks_pastes())
-        t.wait(lambda: waits_for_keys(program), lambda: "no read")
-        t.type("5" + ENTER)
-        shown += "5\n1/8\n3進法では 0.'01\n" + ASK
-        t.shows(shown)
-        t.wait(lambda: waits_for_keys(program), lambda: "no read")
-        t.type(CTRL_D)
-        shown += LEAVE
+        typed("5" + ENTER, "5\n1/8\n3進法では 0.'01\n" + ASK)
+        typed(CTRL_D, LEAVE)
         self.assertEqual(t.finish(), 0)
         t.shows(shown)
         self.assert_as_found(t)
