@@ -400,13 +400,11 @@ ConsoleRead ReadConsoleLine(Console& console, std::string_view prompt,
     (void)TakeResize();  // the editor measures the window as it starts
     // A paste comes marked. A terminal that cannot be written is reported
     // before a key is waited for.
-    if (!WriteConsole(console, "\033[?2004h")) {
-      return ConsoleRead::kOutputFailed;
-    }
+    if (!MarkPastes(console, true)) return ConsoleRead::kOutputFailed;
     int count = 0;
     const char* typed = el_gets(console.editor, &count);
     const int error = errno;
-    (void)WriteConsole(console, "\033[?2004l");
+    (void)MarkPastes(console, false);
     if (typed == nullptr || count <= 0) {
       NewLine(console);
       if (count == 0) return ConsoleRead::kEnd;  // Ctrl-D

@@ -65,6 +65,11 @@ void GiveSessionBack();
 // typed input never flushed, as in the editor's mode.
 void SetPlainModes();
 
+// Has the terminal mark pastes (bracketed paste), or no longer, as the line
+// editor reads; the signals that end or stop the program unmark them first.
+// Returns false if the write failed (console.failure says why).
+bool MarkPastes(Console& console, bool marked);
+
 // Whether Ctrl-C came since it was last taken; takes it.
 bool TakeInterrupt();
 // Whether the window's size changed, or the screen may have, since last
@@ -100,6 +105,12 @@ enum class Keys {
 // Waits for keys typed, or for Ctrl-C, and adds what the terminal gives to
 // the keys, with CR LF as one line end.
 Keys TakeKeys(Console& console);
+
+// Whether the terminal is inside a bracketed paste (between ESC [ 200 ~ and
+// ESC [ 201 ~) once `bytes` have been read, the last `got` of them by the
+// latest read, when it was `in_paste` before that read. A mark may be cut
+// between two reads.
+bool InPaste(bool in_paste, std::string_view bytes, std::size_t got);
 
 // Follows the keys through escape sequences, so that the characters of one
 // are never taken for text.

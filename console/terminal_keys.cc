@@ -15,18 +15,6 @@
 namespace numerica {
 namespace {
 
-// Whether `bytes`, which follow what was read before, leave the terminal
-// inside a bracketed paste: between ESC [ 200 ~ and ESC [ 201 ~.
-bool InPaste(bool in_paste, std::string_view bytes) {
-  const std::size_t start = bytes.rfind("\033[200~");
-  const std::size_t end = bytes.rfind("\033[201~");
-  if (start == std::string_view::npos && end == std::string_view::npos) {
-    return in_paste;
-  }
-  return start != std::string_view::npos &&
-         (end == std::string_view::npos || start > end);
-}
-
 enum class Pending { kRead, kInterrupted, kFailed };
 
 // Reads what the terminal has for the program now, and what follows at once:
@@ -42,10 +30,8 @@ Pending ReadPending(int fd, std::string& bytes) {
     const ssize_t got = read(fd, block, sizeof block);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return Pending::kFailed;
-    // The marks are looked for where a read may have cut one.
-    const std::size_t from = bytes.size() < 5 ? 0 : bytes.size() - 5;
     bytes.append(block, static_cast<std::size_t>(got));
-    in_paste = InPaste(in_paste, std::string_view(bytes).substr(from));
+    in_paste = InPaste(in_paste, bytes, static_cast<std::size_t>(got));
     if (got == 0 || bytes.size() >= kMostAtOnce) return Pending::kRead;
     switch (WaitFor(fd, in_paste ? 100 : 0)) {
       case Waited::kReady:
@@ -80,6 +66,22 @@ void Erase(Console& console, std::wstring& line) {
 }
 
 }  // namespace
+
+bool InPaste(bool in_paste, std::string_view bytes, std::size_t got) {
+  constexpr std::string_view kStart = "\033[200~";
+  constexpr std::string_view kEnd = "\033[201~";
+  // A mark that the latest read cut began among the last bytes before it.
+  const std::size_t before = bytes.size() - got;
+  const std::size_t cut = kStart.size() - 1;
+  bytes.remove_prefix(before < cut ? 0 : before - cut);
+  const std::size_t start = bytes.rfind(kStart);
+  const std::size_t end = bytes.rfind(kEnd);
+  if (start == std::string_view::npos && end == std::string_view::npos) {
+    return in_paste;
+  }
+  return start != std::string_view::npos &&
+         (end == std::string_view::npos || start > end);
+}
 
 Keys TakeKeys(Console& console) {
   const int fd = fileno(console.in);

@@ -43,6 +43,12 @@ char busy_erase[kMostBusy];
 volatile std::sig_atomic_t busy_show_size = 0;
 volatile std::sig_atomic_t busy_erase_size = 0;
 
+// Pastes are marked (bracketed paste) only while the editor reads a line:
+// the shell gets a terminal that marks none.
+constexpr std::string_view kMarkPastes = "\033[?2004h";
+constexpr std::string_view kUnmarkPastes = "\033[?2004l";
+volatile std::sig_atomic_t pastes_marked = 0;
+
 void WriteRaw(const char* bytes, std::sig_atomic_t size) {
   if (shown_fd < 0) return;
   for (std::size_t sent = 0; sent < static_cast<std::size_t>(size);) {
@@ -53,26 +59,33 @@ void WriteRaw(const char* bytes, std::sig_atomic_t size) {
   }
 }
 
+void WritePasteMarking(std::string_view marking) {
+  WriteRaw(marking.data(), static_cast<std::sig_atomic_t>(marking.size()));
+}
+
 extern "C" void OnInterrupt(int /*signal*/) { interrupted = 1; }
 extern "C" void OnResize(int /*signal*/) { resized = 1; }
 
-// SIGTERM, SIGHUP, SIGQUIT: no busy text left behind, the terminal as
-// found, then the signal's own end.
+// SIGTERM, SIGHUP, SIGQUIT: no busy text left behind, pastes unmarked, the
+// terminal as found, then the signal's own end.
 extern "C" void OnFatal(int signo) {
   WriteRaw(busy_erase, busy_erase_size);
+  if (pastes_marked != 0) WritePasteMarking(kUnmarkPastes);
   (void)tcsetattr(terminal_fd, TCSADRAIN, &found_modes);
   (void)std::signal(signo, SIG_DFL);
   (void)raise(signo);  // delivered when the handler returns
 }
 
-// Ctrl-Z: the busy text taken away and the terminal as found while stopped;
-// the session's mode again once continued, the busy text shown again if the
-// work is still silent, and the line redrawn at the next read.
+// Ctrl-Z: the busy text taken away, pastes unmarked and the terminal as
+// found while stopped; the session's mode and marks again once continued,
+// the busy text shown again if the work is still silent, and the line
+// redrawn at the next read.
 extern "C" void OnStop(int /*signal*/) {
   const int saved_errno = errno;
   termios session{};
   (void)tcgetattr(terminal_fd, &session);
   WriteRaw(busy_erase, busy_erase_size);
+  if (pastes_marked != 0) WritePasteMarking(kUnmarkPastes);
   (void)tcsetattr(terminal_fd, TCSADRAIN, &found_modes);
   struct sigaction stop {};
   struct sigaction self {};
@@ -85,6 +98,7 @@ extern "C" void OnStop(int /*signal*/) {
   (void)sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // stops here
   (void)sigaction(SIGTSTP, &self, nullptr);
   (void)tcsetattr(terminal_fd, TCSADRAIN, &session);
+  if (pastes_marked != 0) WritePasteMarking(kMarkPastes);
   WriteRaw(busy_show, busy_show_size);
   resized = 1;  // the screen may have changed meanwhile
   errno = saved_errno;
@@ -197,6 +211,16 @@ bool WriteStoppable(int fd, std::string_view bytes) {
   (void)sigprocmask(SIG_SETMASK, &during, nullptr);
   errno = error;
   return written && interrupted == 0;
+}
+
+bool MarkPastes(Console& console, bool marked) {
+  // Noted before they are marked and after they are not: a signal between
+  // the two unmarks them once more, which does no harm.
+  if (marked) pastes_marked = 1;
+  const bool written =
+      WriteConsole(console, marked ? kMarkPastes : kUnmarkPastes);
+  if (!marked) pastes_marked = 0;
+  return written;
 }
 
 void NoteBusy(std::string_view show, std::string_view erase) {

@@ -49,10 +49,13 @@ class WorkHold:
                 "ASAN_OPTIONS": added("ASAN_OPTIONS",
                                       "verify_asan_link_order=0", ":")}
 
-    def hold_next(self):
-        """Holds the next entry's work: it stops as it starts."""
+    def hold_next(self, after_output=False):
+        """Holds the next entry's work: it stops as it starts, or with
+        `after_output` (at a POSIX terminal) just after it first sends its
+        output out."""
         with open(self.flag, "x") as flag:
-            flag.write(os.path.basename(self.program))
+            flag.write(os.path.basename(self.program)
+                       + ("\nafter output" if after_output else ""))
 
     def handler_first(self, pid):
         """Lets the next thread that the process `pid` starts run to its

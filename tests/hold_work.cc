@@ -8,11 +8,15 @@
 //
 // At a POSIX terminal the work runs in a child that the program forks; the
 // child stops as it opens the stream for its answer, its setup done (killed
-// with its parent, its own signals). Under Wine numerica.exe starts itself
-// again, a Linux process that Wine forks and executes; it stops as the
-// Windows loader maps kernel32.dll, which comes only once its parent has
-// let it run, after CreateProcess. Wine starts processes of its own too
-// (explorer.exe when a program first needs it), hence the name.
+// with its parent, its own signals). When the file's second line is "after
+// output", it stops instead just after it first flushes that stream: what
+// the work shows before going on has then been sent out.
+//
+// Under Wine numerica.exe starts itself again, a Linux process that Wine
+// forks and executes; it stops as the Windows loader maps kernel32.dll, which
+// comes only once its parent has let it run, after CreateProcess. Wine starts
+// processes of its own too (explorer.exe when a program first needs it),
+// hence the name.
 //
 // The same library puts a Ctrl-C before what the program does next. Under
 // Wine a Ctrl-C at the console reaches the program as SIGINT, on which Wine
@@ -37,6 +41,9 @@ namespace {
 
 // In the child of a fork: HOLD_WORK as the parent read it.
 const char* forked_flag = nullptr;
+// The stream after whose first flush the work stops, if any.
+std::FILE* held_stream = nullptr;
+constexpr std::string_view kAfterOutput = "after output";
 
 template <typename Function>
 Function* Next(const char* name) {
@@ -53,21 +60,28 @@ std::size_t ReadFile(const char* path, char* buffer, std::size_t size) {
   return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
-// Stops this process if the test holds the next work of the program that
-// the file `flag` names, and this process's command line holds the name:
-// the first such process to take the file away is the one held.
-void HoldIf(const char* flag) {
-  if (flag == nullptr) return;
-  char name[256];
-  const std::size_t name_size = ReadFile(flag, name, sizeof name);
+enum class Hold { kNone, kNow, kAfterOutput };
+
+// Whether the test holds the next work of the program that the file `flag`
+// names, and this process's command line holds the name, and when: the
+// first such process to take the file away is the one held.
+Hold HeldHere(const char* flag) {
+  if (flag == nullptr) return Hold::kNone;
+  char asked[256];
+  const std::string_view lines(asked, ReadFile(flag, asked, sizeof asked));
+  const std::size_t name_end = lines.find('\n');
+  const std::string_view name = lines.substr(0, name_end);
   char command[4096];
   const std::size_t command_size =
       ReadFile("/proc/self/cmdline", command, sizeof command);
   const std::string_view line(command, command_size);
-  if (line.find(std::string_view(name, name_size)) != std::string_view::npos &&
-      unlink(flag) == 0) {
-    (void)raise(SIGSTOP);
+  if (line.find(name) == std::string_view::npos || unlink(flag) != 0) {
+    return Hold::kNone;
   }
+  return name_end != std::string_view::npos &&
+                 lines.substr(name_end + 1) == kAfterOutput
+             ? Hold::kAfterOutput
+             : Hold::kNow;
 }
 
 // Whether the file `flag` names this process; the first look that finds it
@@ -126,7 +140,16 @@ extern "C" pid_t fork() noexcept {
 extern "C" std::FILE* fdopen(int fd, const char* mode) noexcept {
   static auto* const real_fdopen = Next<std::FILE*(int, const char*)>("fdopen");
   std::FILE* stream = real_fdopen(fd, mode);
-  HoldIf(forked_flag);
+  switch (HeldHere(forked_flag)) {
+    case Hold::kNone:
+      break;
+    case Hold::kNow:
+      (void)raise(SIGSTOP);
+      break;
+    case Hold::kAfterOutput:
+      held_stream = stream;
+      break;
+  }
   forked_flag = nullptr;
   return stream;
 }
@@ -155,11 +178,24 @@ extern "C" int pthread_create(pthread_t* thread,
   return result;
 }
 
+extern "C" int fflush(std::FILE* stream) {
+  static auto* const real_fflush = Next<int(std::FILE*)>("fflush");
+  const int flushed = real_fflush(stream);
+  if (stream != nullptr && stream == held_stream) {
+    held_stream = nullptr;
+    (void)raise(SIGSTOP);
+  }
+  return flushed;
+}
+
 extern "C" void* mmap(void* address, std::size_t length, int protection,
                       int flags, int fd, off_t offset) noexcept {
   static auto* const real_mmap =
       Next<void*(void*, std::size_t, int, int, int, off_t)>("mmap");
   const char* flag = std::getenv("HOLD_WORK");
-  if (fd >= 0 && flag != nullptr && IsKernel32(fd)) HoldIf(flag);
+  if (fd >= 0 && flag != nullptr && IsKernel32(fd) &&
+      HeldHere(flag) == Hold::kNow) {
+    (void)raise(SIGSTOP);
+  }
   return real_mmap(address, length, protection, flags, fd, offset);
 }

@@ -13,6 +13,7 @@ import resource
 import select
 import struct
 import subprocess
+import sys
 import termios
 import time
 
@@ -25,6 +26,14 @@ ROWS, COLUMNS = 50, 200
 # Seconds to wait for the screen a test expects; generous for a loaded
 # machine, as only a failing test waits so long.
 TIMEOUT = 120
+# Starts a command as a shell with job control does (foreground_job.py):
+# Ctrl-Z's signal stops no program that is its session's leader.
+JOB = [sys.executable,
+       os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                    "foreground_job.py")]
+# Bracketed paste (ESC [ ? 2004 h) among pyte's modes, which keeps a private
+# mode shifted by 5 bits.
+MARKED_PASTES = 2004 << 5
 
 
 def wrapped(text, columns=COLUMNS):
@@ -70,6 +79,25 @@ def waits_for_keys(pid):
     read_0 = syscall == ["0", "0x0"]
     ppoll = syscall[:1] == ["271"] and not children_of(pid)
     return state == "S" and (read_0 or ppoll)
+
+
+def stopped(pid):
+    """Whether the process `pid` is stopped by a signal."""
+    with open(f"/proc/{pid}/stat") as stat:
+        return stat.read().rpartition(")")[2].split()[0] == "T"
+
+
+def waits_to_write(pid):
+    """Whether the process `pid` is blocked writing, as it is to a terminal
+    whose output is stopped."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat, \
+                open(f"/proc/{pid}/syscall") as call:
+            state = stat.read().rpartition(")")[2].split()[0]
+            syscall = call.read().split()[:1]
+    except OSError:  # the program has ended
+        return False
+    return state == "S" and syscall == ["1"]
 
 
 def children_of(pid):
@@ -139,6 +167,10 @@ class Terminal:
         """The process ids of the program's children."""
         return children_of(self.process.pid)
 
+    def writing(self):
+        """Whether the program waits to write (see waits_to_write)."""
+        return waits_to_write(self.process.pid)
+
     def ready(self):
         """Waits until the program waits for keys, rendering meanwhile."""
         self.wait(self.reading, lambda: f"no read; the screen shows {self.lines()}")
@@ -187,11 +219,15 @@ class Terminal:
     def shows(self, text, cursor=True, timeout=TIMEOUT, after=""):
         """Waits until the screen shows what `text` + `after` written from
         the top would show: every line, and the cursor just after `text`
-        unless `cursor` is false; fails if it does not within `timeout`
-        seconds (with 0, unless it shows that now)."""
+        (where the first character of `after` stands) unless `cursor` is
+        false; fails if it does not within `timeout` seconds (with 0, unless
+        it shows that now)."""
         size = self.screen.lines, self.screen.columns
         rows, _ = screen_of(text + after, *size, self.scrolled)
         _, at = screen_of(text, *size)
+        if after:  # on its first character, the next row's if text fills one
+            _, (column, row) = screen_of(text + after[0], *size)
+            at = (column - wcwidth(after[0]), row)
 
         def done():
             return self.lines() == rows and (
@@ -205,6 +241,33 @@ class Terminal:
                     f"instead of, cursor at {at}:\n{wanted}")
 
         self.wait(done, failure, timeout)
+
+    def hold_output(self, held):
+        """Stops the terminal's output, as Ctrl-S does, so that the program's
+        next write waits; or lets it go on."""
+        termios.tcflow(self.terminal, termios.TCOOFF if held else termios.TCOON)
+
+    def queued(self):
+        """How many bytes typed wait in the terminal's queue, unread."""
+        count = fcntl.ioctl(self.terminal, termios.FIONREAD, b"\0" * 4)
+        return struct.unpack("i", count)[0]
+
+    def unread(self):
+        """The bytes typed and not yet read from the terminal, the
+        program's own line editing left aside: once the program has ended,
+        what the shell reads next."""
+        os.set_blocking(self.terminal, False)
+        try:
+            return os.read(self.terminal, 65536)
+        except BlockingIOError:
+            return b""
+        finally:
+            os.set_blocking(self.terminal, True)
+
+    def marks_pastes(self):
+        """Whether the terminal, as the program has left it so far, marks
+        what is pasted (bracketed paste)."""
+        return MARKED_PASTES in self.screen.mode
 
     def resize(self, columns):
         """Makes the window `columns` wide, as a person drags its edge: the

@@ -18,9 +18,11 @@ import termios
 import unittest
 from fractions import Fraction
 
+from wcwidth import wcswidth
+
 from console import BASES, TITLE, command, from_args, number
 from held_work import WorkHold, library_from_args
-from screen import TIMEOUT, Terminal
+from screen import JOB, TIMEOUT, Terminal, stopped, waits_for_keys
 
 EXE, CONSOLE, HOLD_LIBRARY = None, None, None
 ENTER = "\r"
@@ -37,6 +39,7 @@ ASK36 = number(36)
 BUSY = "計算中… (Ctrl-C で中止)"
 HALF36 = "1/2\n10進法では 0.5\n" + ASK36  # I in base 36 answered in base 10
 CTRL_K, CTRL_U, CTRL_W, END = "\x0b", "\x15", "\x17", "\x1b[F"
+CTRL_Z = "\x1a"
 # Double-byte characters whose CP932 lead bytes are the ends of its two
 # ranges and lie between, with trail bytes at the ends of theirs, and
 # single-byte katakana (0xA1-0xDF), which lead nothing.
@@ -47,6 +50,11 @@ CP932_LAST_LEAD = "髜"  # FC 40; Python's cp932 encodes it elsewhere
 class Held(str):
     """Keys typed with the next entry's work held: it stays silent, for the
     sign of life, for keys typed ahead and for Ctrl-C, until RELEASE."""
+
+
+class HeldAfterOutput(Held):
+    """Keys typed with the next entry's work held once it has sent out its
+    first output: what it shows before the long part of the work."""
 
 
 RELEASE = object()  # a step that lets the held work go on
@@ -95,6 +103,13 @@ def sessions():
             ("9" + ENTER, ""),
             (RELEASE, HALF36 + "9\n1/4\n10進法では 0.25\n" + ASK36),
             (CTRL_D, LEAVE)]),
+        # The fraction shows before the digits are worked out, which may
+        # take long.
+        ("the fraction shown before the digits are worked out", [
+            ("36 10" + ENTER, "36 10\n" + ASK36),
+            (HeldAfterOutput("I" + ENTER), "I\n1/2\n" + BUSY),
+            (RELEASE, "10進法では 0.5\n" + ASK36),
+            (CTRL_D, LEAVE)]),
         ("Ctrl-C stops the work of an entry", [
             ("36 10" + ENTER, "36 10\n" + ASK36),
             (Held("I" + ENTER), "I\n" + BUSY),
@@ -113,11 +128,15 @@ def sessions():
             (Held("I" + ENTER), "I\n" + BUSY),
             (CTRL_D, ""),
             (CTRL_C, ASK36 + LEAVE)]),
-        # CR LF, as a paste may end its lines, is one line end.
-        ("lines pasted with CR LF", [
+        # CR LF, as a paste may end its lines, is one line end; LF alone
+        # (Ctrl-J, or a paste's lines) is one too, after a CR as before.
+        ("lines pasted with CR LF, and with LF", [
             ("10 3" + ENTER, "10 3\n" + ASK),
             ("5\r\n25\r\n", TERNARY_HALF + "25\n1/4\n3進法では 0.'02\n" + ASK),
             (PASTE_START + "5\r\n" + PASTE_END, TERNARY_HALF),
+            ("5\n", TERNARY_HALF),
+            (PASTE_START + "5\n25\n" + PASTE_END,
+             TERNARY_HALF + "25\n1/4\n3進法では 0.'02\n" + ASK),
             (CTRL_D, LEAVE)]),
         # One history per question, and no empty lines in either.
         ("Up brings back the lines of the same question", [
@@ -168,6 +187,22 @@ def sessions():
             (CTRL_L, ""),
             (CTRL_C, ASK),
             (CTRL_D, LEAVE)]),
+    ]
+
+
+def plain_sessions():
+    """(name, steps) as sessions() gives them, at a terminal that cannot
+    move the cursor up (TERM=dumb), where the program reads keys in a mode
+    of its own."""
+    return [
+        # Ctrl-C flushes no keys typed ahead.
+        ("digits and Enter typed during the work", [
+            ("36 10" + ENTER, "36 10\n" + ASK36),
+            (Held("I" + ENTER), "I\n" + BUSY),
+            ("9" + ENTER + "I", ""),
+            (CTRL_C, ASK36 + "9\n1/4\n10進法では 0.25\n" + ASK36 + "I"),
+            (ENTER, "\n" + HALF36),
+            (CTRL_D, "\n\n" + BASES + "\n")]),
     ]
 
 
@@ -290,35 +325,48 @@ class AtTheTerminal(unittest.TestCase):
                 self.run_session(recalled, **env)
 
     def test_sessions(self):
-        for name, steps in sessions():
-            with self.subTest(name):
-                t = self.terminal()
-                shown = TITLE + BASES
-                t.shows(shown)
-                worker = None
-                for keys, more in steps:
-                    working = shown.endswith(BUSY)
-                    if keys is RELEASE:
-                        self.hold.release(worker)
-                    else:
-                        if not working:
-                            t.ready()
-                        if isinstance(keys, Held):
-                            worker = self.type_held(t, keys)
-                        else:
-                            t.type(keys)
-                    if working and more:  # the sign of life is taken away
-                        shown = shown[:-len(BUSY)]
-                    shown += more
-                    t.shows(shown)
-                self.assertEqual(t.finish(), 0)
-                t.shows(shown)
-                self.assertEqual(termios.tcgetattr(t.terminal), t.modes_before)
+        for term, table in [("xterm", sessions()), ("dumb", plain_sessions())]:
+            for name, steps in table:
+                with self.subTest(name, TERM=term):
+                    self.run_steps(steps, TERM=term)
+
+    def run_steps(self, steps, **env):
+        """Types `steps` of a session from its start, through to the end of
+        the program."""
+        t = self.terminal(**env)
+        shown = TITLE + BASES
+        t.shows(shown)
+        worker = None
+        for keys, more in steps:
+            working = shown.endswith(BUSY)
+            if keys is RELEASE:
+                self.hold.release(worker)
+            else:
+                if not working:
+                    t.ready()
+                if isinstance(keys, Held):
+                    worker = self.type_held(t, keys)
+                else:
+                    t.type(keys)
+            if working and more:  # the sign of life is taken away
+                shown = shown[:-len(BUSY)]
+            shown += more
+            t.shows(shown)
+        self.assertEqual(t.finish(), 0)
+        t.shows(shown)
+        self.assert_as_found(t)
+
+    def assert_as_found(self, t):
+        """The terminal as the program found it, now that the program has
+        ended or stopped: its modes, and pastes unmarked (once what it wrote
+        is rendered), lest the shell get them between ^[[200~ and ^[[201~."""
+        self.assertEqual(termios.tcgetattr(t.terminal), t.modes_before)
+        t.wait(lambda: not t.marks_pastes(), lambda: "pastes left marked")
 
     def type_held(self, t, keys):
         """Types `keys` with the next entry's work held; returns the process
         id of the work, once it is held."""
-        self.hold.hold_next()
+        self.hold.hold_next(after_output=isinstance(keys, HeldAfterOutput))
         t.type(keys)
         t.wait(lambda: self.hold.held(t.process.pid) is not None,
                lambda: f"no work held; the screen shows {t.lines()}")
@@ -328,9 +376,12 @@ class AtTheTerminal(unittest.TestCase):
         # The line is drawn again for the new width from where its prompt
         # begins, and nothing of the old drawing stays; the cursor stays
         # where it was in the line. The terminal cuts what it shows at a
-        # narrower edge and keeps it at a wider one, as xterm does.
+        # narrower edge and keeps it at a wider one, as xterm does. In a
+        # window as wide as the prompt and the text before the cursor, the
+        # cursor stands at the start of the row below them.
         entry = "1234567890" * 30
         shown = TITLE + BASES + "10 10\n" + ASK
+        exact = wcswidth(ASK.split("\n")[-1] + entry[:-5])
         t = self.terminal()
         t.shows(TITLE + BASES)
         t.ready()
@@ -338,7 +389,8 @@ class AtTheTerminal(unittest.TestCase):
         t.shows(shown)
         t.ready()
         t.type(entry + LEFT * 5)
-        for columns in [None, 100, 150, 80, 200]:  # the rows above fit in each
+        # The rows above fit in each.
+        for columns in [None, 100, 150, 80, 200, exact, 120]:
             if columns:
                 t.resize(columns)
             t.shows(shown + entry[:-5], after=entry[-5:])
@@ -401,6 +453,66 @@ class AtTheTerminal(unittest.TestCase):
                 t.shows(shown + LEAVE)
                 self.assertEqual(t.finish(), 0)
 
+    def test_stopped_and_continued_while_a_line_is_typed(self):
+        # Ctrl-Z at a shell with job control: the terminal as found while
+        # the program is stopped, and on fg the prompt and the line typed so
+        # far drawn again below what the shell wrote meanwhile.
+        t = Terminal([*JOB, *command(EXE, CONSOLE)], CONSOLE, env=self.env)
+        self.addCleanup(t.close)
+        shown = TITLE + BASES
+        t.shows(shown)
+        program, = t.children()
+
+        def typed(keys, more):
+            nonlocal shown
+            t.wait(lambda: waits_for_keys(program), lambda: "no read")
+            t.type(keys)
+            shown += more
+            t.shows(shown)
+
+        typed("10 3" + ENTER, "10 3\n" + ASK)
+        typed("12", "12")
+        t.type(CTRL_Z)
+        t.wait(lambda: stopped(program), lambda: "never stopped")
+        self.assert_as_found(t)
+        shell = "\n[1]+  Stopped    numerica\n$ fg\nnumerica\n"
+        os.write(t.terminal, shell.encode())
+        shown += shell
+        t.shows(shown)
+        os.kill(program, signal.SIGCONT)
+        shown += ASK.split("\n")[-1] + "12"  # the prompt and the line
+        t.shows(shown)
+        self.assertTrue(t.marks_pastes())
+        typed("5" + ENTER, "5\n1/8\n3進法では 0.'01\n" + ASK)
+        typed(CTRL_D, LEAVE)
+        self.assertEqual(t.finish(), 0)
+        t.shows(shown)
+        self.assert_as_found(t)
+
+    def test_keys_typed_ahead_reach_the_shell(self):
+        # Keys typed after the line that ends the program, before it has
+        # given the terminal back, wait in the terminal's queue for the
+        # shell: nothing flushes them. The terminal's output is held until
+        # they have been typed, so that the program cannot end before.
+        ahead = "echo ahead" + ENTER
+        for term in ["xterm", "dumb"]:
+            with self.subTest(TERM=term):
+                t = self.terminal(TERM=term)
+                t.shows(TITLE + BASES)
+                t.ready()
+                t.hold_output(True)
+                t.type("0 0" + ENTER)
+                t.wait(lambda: t.writing() and t.queued() == 0,
+                       lambda: "the line not read")
+                t.type(ahead)
+                t.wait(lambda: t.queued() == len(ahead),
+                       lambda: f"{t.queued()} bytes typed ahead")
+                t.hold_output(False)
+                self.assertEqual(t.finish(), 0)
+                t.shows(TITLE + BASES + "0 0\n")
+                self.assert_as_found(t)
+                self.assertEqual(t.unread(), ahead.encode())
+
     def test_a_terminal_that_cannot_move_the_cursor_up(self):
         # TERM unset or dumb: a line is echoed as typed and taken back from
         # its end only, so a line longer than a row never needs the cursor
@@ -412,7 +524,8 @@ class AtTheTerminal(unittest.TestCase):
             ("7" * 180 + BACKSPACE * 3 + "5" + LEFT + HOME, sevens),
             (ENTER, f"\n{value.numerator}/{value.denominator}"
              + "\n10進法では 0." + sevens + "\n" + ASK),
-            ("1 2" + CTRL_W + CTRL_W + "あい" + BACKSPACE * 2 + "5", "5"),
+            # Ctrl-W takes the blanks before the cursor, then the word.
+            ("1 2 " + CTRL_W + CTRL_W + "あい" + BACKSPACE * 2 + "5", "5"),
             (ENTER, "\n1/2\n10進法では 0.5\n" + ASK),
             ("12" + CTRL_U + "3" + ENTER, "3\n3/10\n10進法では 0.3\n" + ASK),
             ("123", "123"),
@@ -454,7 +567,8 @@ class AtTheTerminal(unittest.TestCase):
 
     def test_a_signal_leaves_the_terminal_as_found(self):
         # While a line is typed, and while an entry is worked out: then the
-        # work ends with the program.
+        # work ends with the program, and the keys typed meanwhile are left
+        # for the shell.
         for signo, working in [(signal.SIGTERM, False), (signal.SIGQUIT, False),
                                (signal.SIGHUP, False), (signal.SIGTERM, True)]:
             with self.subTest(signal.Signals(signo).name, working=working):
@@ -465,16 +579,21 @@ class AtTheTerminal(unittest.TestCase):
                 shown = TITLE + BASES + "36 10\n" + ASK36
                 t.shows(shown)
                 t.ready()
-                worker = None
+                worker, ahead = None, ""
                 if working:
                     worker = self.type_held(t, "I" + ENTER)
                     t.shows(shown + "I\n" + BUSY)
+                    ahead = "echo ahead" + ENTER
+                    t.type(ahead)
+                    t.wait(lambda: t.queued() == len(ahead),
+                           lambda: f"{t.queued()} bytes typed ahead")
                 else:
                     t.type("12")
                     t.shows(shown + "12")
                 t.process.send_signal(signo)
                 self.assertEqual(t.finish(), -signo)
-                self.assertEqual(termios.tcgetattr(t.terminal), t.modes_before)
+                self.assert_as_found(t)
+                self.assertEqual(t.unread(), ahead.encode())
                 if worker is not None:
                     t.wait(lambda: not os.path.exists(f"/proc/{worker}"),
                            lambda: "the work goes on")

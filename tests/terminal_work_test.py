@@ -20,15 +20,11 @@ import time
 import unittest
 
 from console import from_args
-from screen import COLUMNS, ROWS, Terminal
-from work_cases import BUSY, GO, HALF, DONE, QUIET, busy_width, cases
+from screen import COLUMNS, JOB, ROWS, Terminal, screen_of, stopped
+from work_cases import (BUSY, GO, HALF, DONE, QUIET, assert_not_early,
+                        busy_width, cases)
 
 DRIVER, CONSOLE = None, None
-# Starts the driver as a shell with job control does: Ctrl-Z's signal stops
-# no program that is its session's leader.
-JOB = [sys.executable,
-       os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                    "foreground_job.py")]
 
 
 class SilentWork(unittest.TestCase):
@@ -53,10 +49,14 @@ class SilentWork(unittest.TestCase):
                     struct.pack("HHHH", ROWS, columns, 0, 0))
         return t, gate
 
-    def silence_shows(self, t, screen):
+    def silence_shows(self, t, screen, since=None):
         """Checks the screen while the work is silent: the busy text waited
-        for when it is due; otherwise the screen unchanged long after it
-        would have come."""
+        for when it is due, and not early if `since` is a moment before the
+        silence began; otherwise the screen unchanged long after it would
+        have come."""
+        if since is not None and screen.endswith(BUSY):
+            rows, _ = screen_of(screen, ROWS, t.screen.columns)
+            assert_not_early(t.read, lambda: t.lines() == rows, since)
         t.shows(screen)
         if not screen.endswith(BUSY):
             deadline = time.monotonic() + QUIET
@@ -68,12 +68,14 @@ class SilentWork(unittest.TestCase):
         busy = busy_width(CONSOLE.shift_jis)
         for name, columns, chunks, first, steps in cases(COLUMNS, busy):
             with self.subTest(name):
+                since = time.monotonic()
                 t, go = self.start(columns, chunks)
-                self.silence_shows(t, first)
+                self.silence_shows(t, first, since)
                 *middle, (keys, last) = steps
                 for step, screen in middle:
+                    since = time.monotonic()
                     self.take(t, go, step)
-                    self.silence_shows(t, screen)
+                    self.silence_shows(t, screen, since)
                 self.take(t, go, keys)
                 self.assertEqual(t.finish(), 0)
                 t.shows(last, timeout=0)  # all that it wrote is rendered
@@ -98,7 +100,7 @@ class SilentWork(unittest.TestCase):
         t.wait(lambda: stopped(driver), lambda: "never stopped")
         t.shows("")
         self.assert_modes_as_found(t)
-        os.kill(driver, signal.SIGCONT)
+        os.kill(driver, signal.SIGCONT)  # shows the busy text again at once
         self.silence_shows(t, BUSY)
         self.take(t, go, GO)
         self.assertEqual(t.finish(), 0)
@@ -123,12 +125,6 @@ class SilentWork(unittest.TestCase):
                 pass
         else:
             t.type(step)
-
-
-def stopped(pid):
-    """Whether the process `pid` is stopped by a signal."""
-    with open(f"/proc/{pid}/stat") as stat:
-        return stat.read().rpartition(")")[2].split()[0] == "T"
 
 
 if __name__ == "__main__":

@@ -20,7 +20,8 @@ import pyte
 import windows_console_test as at_console
 from console import from_args
 from windows_console_test import ROWS, COLUMNS, WineConsole, windows_path
-from work_cases import BUSY, CTRL_C, GO, QUIET, busy_width, cases
+from work_cases import (BUSY, CTRL_C, GO, QUIET, assert_not_early,
+                        busy_width, cases)
 
 CONSOLE = None
 
@@ -58,10 +59,15 @@ class SilentWork(unittest.TestCase):
             lambda: (console.shown(), cursor_of(console)) == (wanted, cursor),
             f"{wanted} with the cursor at {cursor}")
 
-    def silence_shows(self, console, text, columns):
-        """Checks the screen while the work is silent: the busy text waited
-        for when it is due; otherwise the screen unchanged long after it
-        would have come."""
+    def silence_shows(self, console, text, columns, since):
+        """Checks the screen while the work is silent, from `since`, a moment
+        before the silence began: the busy text not early, then waited for,
+        when it is due; otherwise the screen unchanged long after it would
+        have come."""
+        if text.endswith(BUSY):
+            wanted, _ = screen_of(text, columns)
+            assert_not_early(console.read, lambda: console.shown() == wanted,
+                             since)
         self.assert_shows(console, text, columns)
         if not text.endswith(BUSY):
             deadline = time.monotonic() + QUIET
@@ -74,13 +80,15 @@ class SilentWork(unittest.TestCase):
         busy = busy_width(cp932=True)
         for name, columns, chunks, first, steps in cases(COLUMNS, busy):
             with self.subTest(name):
+                since = time.monotonic()
                 console, go = self.start(columns, chunks)
-                self.silence_shows(console, first, columns)
+                self.silence_shows(console, first, columns, since)
                 screen = first
                 *middle, (keys, last) = steps
                 for step, screen in middle:
+                    since = time.monotonic()
                     self.take(console, go, step)
-                    self.silence_shows(console, screen, columns)
+                    self.silence_shows(console, screen, columns, since)
                 self.take(console, go, keys)
                 self.assertEqual(console.finish(), 0)
                 self.assertEqual((console.shown(), cursor_of(console)),

@@ -7,6 +7,7 @@ which the test ends. After a second of silence the busy text shows on a line
 of its own; whatever comes next leaves no trace of it. It never shows after
 output that stopped mid-line, nor in a window too narrow for it.
 """
+import time
 import unicodedata
 
 BUSY = "計算中… (Ctrl-C で中止)"
@@ -18,6 +19,23 @@ HALF = "1/2\n3進法では 0.'1\n"
 # Seconds of silence after which the busy text must have shown if it ever
 # will: well past the second the console waits.
 QUIET = 2.5
+# Seconds within which the busy text must not show: half the second the
+# console waits, counted from a moment before the silence began, so that a
+# slow machine only shows it later.
+EARLY = 0.5
+
+
+def assert_not_early(read, showing, since):
+    """Renders the screen with read(seconds) for EARLY seconds from `since`,
+    a moment before the silence began, and fails if `showing()` (the busy
+    text of this silence on the screen) holds meanwhile."""
+    deadline = since + EARLY
+    while (left := deadline - time.monotonic()) > 0:
+        read(left)
+        # What was read before the deadline was written before it.
+        if time.monotonic() < deadline and showing():
+            raise AssertionError("the busy text came before a second of "
+                                 "silence")
 
 
 def busy_width(cp932):
