@@ -18,6 +18,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 #include "console/console_win32.h"
@@ -36,6 +37,12 @@ DWORD found_in_mode = 0;
 std::atomic<bool> reading{false};  // a line is being read
 Interrupt interrupt;               // Ctrl-C came during a read or a work
 HANDLE interrupt_event = nullptr;  // set with interrupt.came
+// Held by the handler while it acts on a Ctrl-C, and by a read as it begins
+// and ends. Windows runs the handler a moment after the key, and it may run
+// on after the program has seen the key: the handler of a Ctrl-C that
+// stopped a work would otherwise find the next read begun and end it with
+// its Enter, an empty line that no one typed.
+std::mutex control;
 
 // The Enter that the handler presses carries this scan code, which no
 // keyboard sends, so that it can be told from the keys the person typed.
@@ -97,6 +104,7 @@ void TakeBackEnter(HANDLE in) {
 // program, and its work with it.
 BOOL WINAPI OnControl(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    const std::lock_guard<std::mutex> hold(control);
     interrupt.came.store(true);  // first, so the line it ends is seen dropped
     (void)SetEvent(interrupt_event);
     if (reading.load()) PressEnter();
@@ -178,14 +186,21 @@ bool ReadConsoleChars(void* source, wchar_t* buffer, std::size_t size,
 
 // Reads one line as typed at the console, with its line end, into `typed`.
 Typed ReadAtConsole(Console& console, std::wstring& typed) {
-  interrupt.came.store(false);
-  interrupt.handled.store(false);
-  (void)ResetEvent(interrupt_event);
-  reading.store(true);
+  {
+    const std::lock_guard<std::mutex> hold(control);
+    interrupt.came.store(false);
+    interrupt.handled.store(false);
+    (void)ResetEvent(interrupt_event);
+    reading.store(true);
+  }
   std::uint32_t error = 0;
   Typed result =
       ReadTypedLine(ReadConsoleChars, &console.in, interrupt, typed, error);
-  reading.store(false);
+  {
+    // A handler that found the read going has pressed its Enter by now.
+    const std::lock_guard<std::mutex> hold(control);
+    reading.store(false);
+  }
   if (interrupt.came.load()) {
     // Came as the line ended: the line is dropped all the same.
     (void)Await(interrupt.handled);
