@@ -64,19 +64,25 @@ def screen_of(text, rows=ROWS, columns=COLUMNS, scrolled=False):
     return lines + [""] * (rows - len(lines)), cursor
 
 
+def state_and_syscall(pid):
+    """The state of the process `pid` and the fields of its system call
+    (number first), or ("", []) once it has ended."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat, \
+                open(f"/proc/{pid}/syscall") as call:
+            return (stat.read().rpartition(")")[2].split()[0],
+                    call.read().split())
+    except OSError:  # the program has ended
+        return "", []
+
+
 def waits_for_keys(pid):
     """Whether the process `pid` waits for keys: blocked reading the
     terminal on its standard input, or waiting in ppoll with no child
     process at work (the line editor waits for keys so). Whatever it had to
     write before is written."""
-    try:
-        with open(f"/proc/{pid}/stat") as stat, \
-                open(f"/proc/{pid}/syscall") as call:
-            state = stat.read().rpartition(")")[2].split()[0]
-            syscall = call.read().split()[:2]
-    except OSError:  # the program has ended
-        return False
-    read_0 = syscall == ["0", "0x0"]
+    state, syscall = state_and_syscall(pid)
+    read_0 = syscall[:2] == ["0", "0x0"]
     ppoll = syscall[:1] == ["271"] and not children_of(pid)
     return state == "S" and (read_0 or ppoll)
 
@@ -90,14 +96,8 @@ def stopped(pid):
 def waits_to_write(pid):
     """Whether the process `pid` is blocked writing, as it is to a terminal
     whose output is stopped."""
-    try:
-        with open(f"/proc/{pid}/stat") as stat, \
-                open(f"/proc/{pid}/syscall") as call:
-            state = stat.read().rpartition(")")[2].split()[0]
-            syscall = call.read().split()[:1]
-    except OSError:  # the program has ended
-        return False
-    return state == "S" and syscall == ["1"]
+    state, syscall = state_and_syscall(pid)
+    return state == "S" and syscall[:1] == ["1"]
 
 
 def children_of(pid):

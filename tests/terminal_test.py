@@ -60,6 +60,18 @@ class HeldAfterOutput(Held):
 RELEASE = object()  # a step that lets the held work go on
 
 
+def typed_during_work(leave):
+    """Steps: an entry typed while the work before it is held, Ctrl-C
+    stopping that work, and Ctrl-D, after which the screen shows `leave`."""
+    return [
+        ("36 10" + ENTER, "36 10\n" + ASK36),
+        (Held("I" + ENTER), "I\n" + BUSY),
+        ("9" + ENTER + "I", ""),
+        (CTRL_C, ASK36 + "9\n1/4\n10進法では 0.25\n" + ASK36 + "I"),
+        (ENTER, "\n" + HALF36),
+        (CTRL_D, leave)]
+
+
 def sessions():
     """(name, steps): each step is the keys typed and what the screen shows
     after them, following the steps before; the last one ends the program
@@ -116,13 +128,8 @@ def sessions():
             (CTRL_C, ASK36),
             ("I" + ENTER, "I\n" + HALF36),
             (CTRL_D, LEAVE)]),
-        ("digits and Enter typed during the work", [
-            ("36 10" + ENTER, "36 10\n" + ASK36),
-            (Held("I" + ENTER), "I\n" + BUSY),
-            ("9" + ENTER + "I", ""),
-            (CTRL_C, ASK36 + "9\n1/4\n10進法では 0.25\n" + ASK36 + "I"),
-            (ENTER, "\n" + HALF36),
-            (CTRL_D, LEAVE)]),
+        ("digits and Enter typed during the work",
+         typed_during_work(LEAVE)),
         ("Ctrl-D typed during the work", [
             ("36 10" + ENTER, "36 10\n" + ASK36),
             (Held("I" + ENTER), "I\n" + BUSY),
@@ -196,13 +203,8 @@ def plain_sessions():
     of its own."""
     return [
         # Ctrl-C flushes no keys typed ahead.
-        ("digits and Enter typed during the work", [
-            ("36 10" + ENTER, "36 10\n" + ASK36),
-            (Held("I" + ENTER), "I\n" + BUSY),
-            ("9" + ENTER + "I", ""),
-            (CTRL_C, ASK36 + "9\n1/4\n10進法では 0.25\n" + ASK36 + "I"),
-            (ENTER, "\n" + HALF36),
-            (CTRL_D, "\n\n" + BASES + "\n")]),
+        ("digits and Enter typed during the work",
+         typed_during_work("\n\n" + BASES + "\n")),
     ]
 
 
